@@ -86,7 +86,7 @@ bool life_RecordClean(void) {
 #define LIFE_JOIN2(a, b) a##b
 #define LIFE_JOIN(a, b) LIFE_JOIN2(a, b)
 // Registers a record of a span at start-up, in the file that defines it:
-//     LIFE_RECORD(LIFE_CLIENT_LEVEL, vcursor_ClientLevel);
+//     LIFE_RECORD(LIFE_CLIENT_LEVEL, input_ClientLevel.vcursor);
 // The registration is a start-up routine of the file, not an object.
 #define LIFE_RECORD(span, record)                                                                     \
     __attribute__((constructor)) static void LIFE_JOIN(LifeRecordRegister, __LINE__)(void) {          \

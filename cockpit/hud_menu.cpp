@@ -79,7 +79,7 @@ int32_t Scaled(int32_t v) { return tacmap_Scaled(v); }
 
 ObjectRecord* Player(void) { return net_Process.client.Client_PlayerObject; }
 
-bool Escape(void) { return inmap_KeyEvent.keyValue == 27; }
+bool Escape(void) { return input_Process.poll.inmap_KeyEvent.keyValue == 27; }
 
 // A menu box: the card draws it with the surface unlocked (rectangle x1, y1
 // to x2, y2), software as a bevelled panel (x, y, width, height).
@@ -142,7 +142,7 @@ void hud_EjectionKeys(void) {
 }
 
 void hud_CommandMenuKeys(void) {
-    const uint16_t c = inmap_KeyEvent.character;
+    const uint16_t c = input_Process.poll.inmap_KeyEvent.character;
     const AppSettings& s = app_Settings;
     if (!c && !Escape()) return;
     if (Escape() || c == s.keyNoUpper || c == s.keyNoLower) {
@@ -243,7 +243,7 @@ void hud_WingMenuDraw(void) {
 }
 
 void hud_WingMenuKeys(void) {
-    const InputKeyEvent& k = inmap_KeyEvent;
+    const InputKeyEvent& k = input_Process.poll.inmap_KeyEvent;
     if (Escape() || k.keyValue == 87 || k.key == 145) {
         Client_ScreenStateBack();
         return;
@@ -252,7 +252,7 @@ void hud_WingMenuKeys(void) {
     if (!ai_WingmanOf(player) || k.key < '0' || k.key > '9') return;
     // Alt with a digit is the order's own key, which gives it already: the
     // menu takes the plain digits only.
-    if (ekey_StateTable[VK_MENU]) return;
+    if (input_Screen.ekey.ekey_StateTable[VK_MENU]) return;
     const int32_t order = k.key - '0';
     if (!hud_WingOrderAvailable(player, order)) return;
     Client_CallSendWingCommand(order);

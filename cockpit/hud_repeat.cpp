@@ -69,6 +69,6 @@ void hud_RepeaterDraw(void) {
 // The page's keys: Enter, Escape or Y close it, back to the screen state
 // that was current before.
 void hud_RepeaterKeys(void) {
-    const uint16_t v = inmap_KeyEvent.keyValue;
+    const uint16_t v = input_Process.poll.inmap_KeyEvent.keyValue;
     if (v == 13 || v == 27 || v == 89) Client_ScreenStateBack();
 }

@@ -61,7 +61,7 @@ void Zoom(int32_t step) {
         return;
     }
     if (tacmap_KeysShown) {
-        int32_t last = inmap_ActiveMap ? inmap_ActiveMap->inputCount - 1 : 0;
+        int32_t last = input_Process.inmap.inmap_ActiveMap ? input_Process.inmap.inmap_ActiveMap->inputCount - 1 : 0;
         if (last < 0) last = 0;
         int32_t line = tacmap_page_Flight.tacmap_KeysScroll + z.list;
         tacmap_page_Flight.tacmap_KeysScroll = line < 0 ? 0 : (line > last ? last : line);
@@ -89,7 +89,7 @@ void HudShade(int32_t step) {
 }
 
 void Chat(uint32_t target) {
-    inmap_ScreenStateRequest = INPUT_SCREEN_CHAT;
+    input_Process.actions.inmap_ScreenStateRequest = INPUT_SCREEN_CHAT;
     net_ClientLevel.chat.chat_Mode = target;
     chat_InputClear();
 }
@@ -106,16 +106,16 @@ void AbortMission(void) {
         hud_menu_Flight.hud_CommandMenuShown = 0;
         return;
     }
-    inmap_ScreenStateRequest = INPUT_SCREEN_ABORT_MENU;
+    input_Process.actions.inmap_ScreenStateRequest = INPUT_SCREEN_ABORT_MENU;
     hud_CommandMenuReset();
 }
 
 void WingmanCommands(void) {
-    if (view_SinglePlayerFlight()) inmap_ScreenStateRequest = INPUT_SCREEN_WINGMAN;
+    if (view_SinglePlayerFlight()) input_Process.actions.inmap_ScreenStateRequest = INPUT_SCREEN_WINGMAN;
 }
 
 void PlayerNames(void) {
-    if (!view_SinglePlayer()) inmap_ScreenStateRequest = INPUT_SCREEN_PLAYER_NAMES;
+    if (!view_SinglePlayer()) input_Process.actions.inmap_ScreenStateRequest = INPUT_SCREEN_PLAYER_NAMES;
 }
 
 void SquadronNames(void) {
@@ -139,7 +139,7 @@ void TacticalMap(void) {
         return;
     }
     tacmap_Shown = 1;
-    inmap_ScreenStateRequest = INPUT_SCREEN_TACTICAL_MAP;
+    input_Process.actions.inmap_ScreenStateRequest = INPUT_SCREEN_TACTICAL_MAP;
 }
 
 void Score(void) {
@@ -148,7 +148,7 @@ void Score(void) {
 
 void Pause(void) {
     if (!view_SinglePlayerFlight() || hud_menu_Flight.hud_Paused) return;
-    inmap_ScreenStateRequest = INPUT_SCREEN_PAUSE;
+    input_Process.actions.inmap_ScreenStateRequest = INPUT_SCREEN_PAUSE;
     hud_menu_Flight.hud_Paused = 1;
     hud_PauseSwitch(1);
     hud_menu_Flight.hud_PauseClock = app_ClockRead();
@@ -172,7 +172,7 @@ int32_t Nearest(float v) {
 
 // Camera axes turn the pilot's head in free look, else the view.
 void CameraAxes(void) {
-    const _INPUT_STATE& s = inmap_InputCurrent;
+    const _INPUT_STATE& s = input_Process.actions.inmap_InputCurrent;
     if ((s.cameraX == 0.0f && s.cameraY == 0.0f) || !(view_Process.ViewFlags & VIEW_OPT_LOOK_KEYS)) return;
     float yaw, pitch;
     if (view_ViewedIsPlayer() && hud_frame_Flight.hud_FreeLook && plane_PlayerHeadGet(&yaw, &pitch) == 0) {
@@ -216,10 +216,10 @@ void cockpit_InputAction(const InputAction& a) {
 }
 
 void cockpit_InputPoll(void) {
-    _INPUT_STATE& cur = inmap_InputCurrent;
+    _INPUT_STATE& cur = input_Process.actions.inmap_InputCurrent;
     inmap_PollBegin();
     // The actions queued by the resolution, in their order.
-    for (int32_t i = 0; i < inmap_ActionCount && i < INPUT_ACTIONS_MAX; i++) cockpit_InputAction(inmap_Actions[i]);
+    for (int32_t i = 0; i < input_Process.actions.inmap_ActionCount && i < INPUT_ACTIONS_MAX; i++) cockpit_InputAction(input_Process.actions.inmap_Actions[i]);
 
     const int32_t screen = Client_ScreenStateFlags();
     if (screen < 0) {
@@ -232,7 +232,7 @@ void cockpit_InputPoll(void) {
 
     inmap_PollCursor();
     if (hud_frame_Flight.hud_DebugRequest) cur.command = INPUT_CMD_DEBUG;
-    if (inmap_ScreenStateRequest) ScreenOpen(inmap_ScreenStateRequest);
+    if (input_Process.actions.inmap_ScreenStateRequest) ScreenOpen(input_Process.actions.inmap_ScreenStateRequest);
     CameraAxes();
     if (net_Process.client.Client_PlayerObjectIndex == -1) inmap_PollClear();
 

@@ -148,11 +148,11 @@ void tacmap_Draw(void) {
 
 void tacmap_PanKeys(void) {
     TacmapState& m = tacmap_map_Process.tacmap_Map;
-    const uint16_t key = inmap_KeyEvent.keyValue;
+    const uint16_t key = input_Process.poll.inmap_KeyEvent.keyValue;
     if (key == 'C') m.panX = m.panZ = 0;
     const uint32_t step = (uint32_t)kPanStep;
-    if (ekey_StateTable[0x25]) m.panX = (int32_t)((uint32_t)m.panX - step);  // left arrow
-    if (ekey_StateTable[0x27]) m.panX = (int32_t)((uint32_t)m.panX + step);  // right arrow
-    if (ekey_StateTable[0x26]) m.panZ = (int32_t)((uint32_t)m.panZ + step);  // up arrow
-    if (ekey_StateTable[0x28]) m.panZ = (int32_t)((uint32_t)m.panZ - step);  // down arrow
+    if (input_Screen.ekey.ekey_StateTable[0x25]) m.panX = (int32_t)((uint32_t)m.panX - step);  // left arrow
+    if (input_Screen.ekey.ekey_StateTable[0x27]) m.panX = (int32_t)((uint32_t)m.panX + step);  // right arrow
+    if (input_Screen.ekey.ekey_StateTable[0x26]) m.panZ = (int32_t)((uint32_t)m.panZ + step);  // up arrow
+    if (input_Screen.ekey.ekey_StateTable[0x28]) m.panZ = (int32_t)((uint32_t)m.panZ - step);  // down arrow
 }

@@ -450,8 +450,8 @@ void tacmap_DebriefDraw(void) {
 }
 
 void tacmap_DebriefKeys(void) {
-    const uint16_t key = inmap_KeyEvent.keyValue;
-    const uint8_t ch = inmap_KeyEvent.character;
+    const uint16_t key = input_Process.poll.inmap_KeyEvent.keyValue;
+    const uint8_t ch = input_Process.poll.inmap_KeyEvent.character;
     if (ch == '1') {
         KeepForFrontEnd();
         hud_menu_Flight.hud_EndOfFlightChoice = CLIENT_FLIGHT_RESTART;
@@ -489,7 +489,7 @@ void tacmap_DebriefKeys(void) {
 void tacmap_PausePageDraw(void) { Centred(Item(475), kFontKey16, 236, 5); }
 
 void tacmap_PausePageKeys(void) {
-    const uint16_t key = inmap_KeyEvent.keyValue;
+    const uint16_t key = input_Process.poll.inmap_KeyEvent.keyValue;
     if (key == kPauseKey) {
         net_Process.client_screen.Client_ScreenStateCurrent = nullptr;
         const uint64_t now = app_ClockRead();
@@ -517,7 +517,7 @@ void tacmap_PlayerTypeDraw(void) {
 }
 
 void tacmap_PlayerTypeKeys(void) {
-    const uint8_t ch = inmap_KeyEvent.character;
+    const uint8_t ch = input_Process.poll.inmap_KeyEvent.character;
     if (ch != '1' && ch != '2') return;
     const int32_t type = ch - '1';
     net_Process.player.player_AircraftBlock = net_Process.player.player_Startup.blocks[type];
@@ -573,7 +573,7 @@ void tacmap_PlayerListDraw(void) {
 }
 
 void tacmap_PlayerListKeys(void) {
-    const uint16_t key = inmap_KeyEvent.keyValue;
+    const uint16_t key = input_Process.poll.inmap_KeyEvent.keyValue;
     if (key == 13 || key == kEscape || key == 'Q') Client_ScreenStateBack();
 }
 
@@ -653,7 +653,7 @@ void tacmap_ResultScoresDraw(void) {
 }
 
 void tacmap_ResultPageKeys(void) {
-    if (inmap_KeyEvent.keyValue == kEscape) render_ScreenStateSet(RENDER_SCREEN_COMMAND_MENU);
+    if (input_Process.poll.inmap_KeyEvent.keyValue == kEscape) render_ScreenStateSet(RENDER_SCREEN_COMMAND_MENU);
 }
 
 // ---- Score page (screen state 12) ----
@@ -701,7 +701,7 @@ void tacmap_ScorePageDraw(void) {
 }
 
 void tacmap_ScorePageKeys(void) {
-    const uint16_t key = inmap_KeyEvent.keyValue;
+    const uint16_t key = input_Process.poll.inmap_KeyEvent.keyValue;
     const int32_t count = net_Process.client_event.Client_PlayerDisplayRecords.nameCount;
     int32_t step = 0;
     switch (key) {
@@ -719,7 +719,7 @@ void tacmap_ScorePageKeys(void) {
 // ---- Keys page ----
 
 void tacmap_KeysPageDraw(void) {
-    const _INMAP* map = inmap_ActiveMap;
+    const _INMAP* map = input_Process.inmap.inmap_ActiveMap;
     if (!map) return;
     tacmap_PageBox(60, 10, 260, 230, 60, 10, 200, 220, 3);
     int32_t listed = 0, seen = 0;
@@ -733,8 +733,8 @@ void tacmap_KeysPageDraw(void) {
     const int32_t hintY = tacmap_Scaled(230 - 13);
     const int32_t lastY = hint ? hintY - tacmap_Scaled(11) : tacmap_Scaled(230 - 11);
     for (const _INMAP_INPUT* in = map->inputHead; in && listed < TACMAP_KEYS_LINES; in = in->next) {
-        const bool current = (in->kind == INMAP_KIND_KEYBOARD && in->layout == inmap_KeyboardLayout) ||
-                             (in->kind == INMAP_KIND_JOYSTICK && in->layout == inmap_JoystickLayout);
+        const bool current = (in->kind == INMAP_KIND_KEYBOARD && in->layout == input_Process.inmap.inmap_KeyboardLayout) ||
+                             (in->kind == INMAP_KIND_JOYSTICK && in->layout == input_Process.inmap.inmap_JoystickLayout);
         if (!current) continue;
         if (seen++ < tacmap_page_Flight.tacmap_KeysScroll) continue;
         if (y <= lastY) {

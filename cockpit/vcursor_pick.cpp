@@ -157,15 +157,15 @@ void SystemCursorRestore(void) {
         app_CursorHideAll();
 }
 
-bool SystemCursorHidden(void) { return app_MouseTrack.cursorVisible == 0; }
+bool SystemCursorHidden(void) { return input_Process.mouse.app_MouseTrack.cursorVisible == 0; }
 
 // Out of the virtual cursor's views: the cursor gives way to the system's.
 bool Disabled(void) {
     if (view_Process.ViewFlags & VIEW_OPT_VCURSOR) {
-        vcursor_Enabled = 1;
+        input_ClientLevel.vcursor.vcursor_Enabled = 1;
         return false;
     }
-    vcursor_Enabled = 0;
+    input_ClientLevel.vcursor.vcursor_Enabled = 0;
     vcursor_ImageSet(2);
     SystemCursorRestore();
     return true;
@@ -191,15 +191,15 @@ const VcursorLabel* vcursor_PanelAt(const VcursorPanel* panel, int32_t u, int32_
 }
 
 void vcursor_RayThroughCursor(float out[3]) {
-    const Vec r = RayThrough(vcursor_X, vcursor_Y);
+    const Vec r = RayThrough(input_ClientLevel.vcursor.vcursor_X, input_ClientLevel.vcursor.vcursor_Y);
     out[0] = (float)r.x;
     out[1] = (float)r.y;
     out[2] = (float)r.z;
 }
 
 const VcursorLabel* vcursor_PanelPick(void) {
-    vcursor_PanelNumber = vcursor_PanelU = vcursor_PanelV = -1;
-    const Vec ray = RayThrough(vcursor_X, vcursor_Y);
+    input_Process.vcursor.vcursor_PanelNumber = input_Process.vcursor.vcursor_PanelU = input_Process.vcursor.vcursor_PanelV = -1;
+    const Vec ray = RayThrough(input_ClientLevel.vcursor.vcursor_X, input_ClientLevel.vcursor.vcursor_Y);
     const Turn frame = PanelTurn();
     const Vec origin = PanelOrigin(frame);
     for (const VcursorPanel* p = vcursor_PanelSet; p; p = p->next) {
@@ -207,55 +207,55 @@ const VcursorLabel* vcursor_PanelPick(void) {
         if (!PanelTest(p, frame, origin, ray, &u, &v)) continue;
         const VcursorLabel* label = vcursor_PanelAt(p, u, v);
         if (!label) continue;
-        vcursor_PanelNumber = p->number;
-        vcursor_PanelU = u;
-        vcursor_PanelV = v;
+        input_Process.vcursor.vcursor_PanelNumber = p->number;
+        input_Process.vcursor.vcursor_PanelU = u;
+        input_Process.vcursor.vcursor_PanelV = v;
         return label;
     }
     return nullptr;
 }
 
-int32_t vcursor_PanelPickId(void) { return vcursor_Item; }
+int32_t vcursor_PanelPickId(void) { return input_ClientLevel.vcursor.vcursor_Item; }
 
 void vcursor_FrameUpdate(void) {
-    if (!vcursor_Data) return;
+    if (!input_ClientLevel.vcursor.vcursor_Data) return;
     const int32_t tick = (int32_t)app_TickCount.load(std::memory_order_acquire);
-    if (tick == vcursor_Ticks) return;
-    vcursor_Ticks = tick;
+    if (tick == input_ClientLevel.vcursor.vcursor_Ticks) return;
+    input_ClientLevel.vcursor.vcursor_Ticks = tick;
     if (Disabled()) return;
     vcursor_Track();
     vcursor_StatusDraw();
-    if (vcursor_Counter != 0 && SystemCursorHidden() && !hw3d_Active) vcursor_DrawPrimary();
+    if (input_ClientLevel.vcursor.vcursor_Counter != 0 && SystemCursorHidden() && !hw3d_Active) vcursor_DrawPrimary();
 }
 
 void vcursor_PanelHitUpdate(void) {
-    if (!vcursor_Data || Disabled()) return;
+    if (!input_ClientLevel.vcursor.vcursor_Data || Disabled()) return;
     vcursor_Track();
     // While the eye glides between cockpit views the panels slide under a
     // cursor the player is not moving: it points at nothing until the eye
     // comes to rest, so a click then presses no button it happened to cross.
     const VcursorLabel* label = nullptr;
     if (view_Words.cockpitToCockpit)
-        vcursor_PanelNumber = vcursor_PanelU = vcursor_PanelV = -1;
+        input_Process.vcursor.vcursor_PanelNumber = input_Process.vcursor.vcursor_PanelU = input_Process.vcursor.vcursor_PanelV = -1;
     else
         label = vcursor_PanelPick();
-    const int32_t before = vcursor_Item;
+    const int32_t before = input_ClientLevel.vcursor.vcursor_Item;
     if (label) {
-        vcursor_Item = label->id;
-        text_CopyZ(vcursor_Label, label->text, sizeof vcursor_Label);
+        input_ClientLevel.vcursor.vcursor_Item = label->id;
+        text_CopyZ(input_ClientLevel.vcursor.vcursor_Label, label->text, sizeof input_ClientLevel.vcursor.vcursor_Label);
         vcursor_ImageSet(1);
     } else {
-        vcursor_Label[0] = 0;
-        vcursor_Item = -1;
+        input_ClientLevel.vcursor.vcursor_Label[0] = 0;
+        input_ClientLevel.vcursor.vcursor_Item = -1;
         vcursor_ImageSet(0);
     }
-    if (vcursor_Item != before)
-        plat_SimLog("cockpit", "vcursor pick id=%d label=\"%s\" panel=%d u=%d v=%d at=%d,%d", vcursor_Item,
-                    vcursor_Label, vcursor_PanelNumber, vcursor_PanelU, vcursor_PanelV, vcursor_X, vcursor_Y);
+    if (input_ClientLevel.vcursor.vcursor_Item != before)
+        plat_SimLog("cockpit", "vcursor pick id=%d label=\"%s\" panel=%d u=%d v=%d at=%d,%d", input_ClientLevel.vcursor.vcursor_Item,
+                    input_ClientLevel.vcursor.vcursor_Label, input_Process.vcursor.vcursor_PanelNumber, input_Process.vcursor.vcursor_PanelU, input_Process.vcursor.vcursor_PanelV, input_ClientLevel.vcursor.vcursor_X, input_ClientLevel.vcursor.vcursor_Y);
     vcursor_StatusDraw();
-    if (vcursor_Counter != 0 && SystemCursorHidden()) vcursor_Draw();
-    vcursor_RenderedX = vcursor_X;
-    vcursor_RenderedY = vcursor_Y;
+    if (input_ClientLevel.vcursor.vcursor_Counter != 0 && SystemCursorHidden()) vcursor_Draw();
+    input_ClientLevel.vcursor.vcursor_RenderedX = input_ClientLevel.vcursor.vcursor_X;
+    input_ClientLevel.vcursor.vcursor_RenderedY = input_ClientLevel.vcursor.vcursor_Y;
 }
 
 void vcursor_ProjectPanel(const VcursorPanel* panel, FixScreenPoint out[4]) {

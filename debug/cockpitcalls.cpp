@@ -28,23 +28,23 @@ void dbg_VcursorStatusDraw(void) {
     if (!(dbgopt_Process.dbg_OptionBits & DBG_OPT_VCURSOR_STATUS)) return;
     dbg_MonoClear();
     char lines[15][96];
-    snprintf(lines[0], sizeof lines[0], "ENABLED : %ld", (long)vcursor_ClientLevel.vcursor_Enabled);
-    snprintf(lines[1], sizeof lines[1], "IMAGE   : %ld", (long)vcursor_ClientLevel.vcursor_Image);
-    snprintf(lines[2], sizeof lines[2], "SIZE    : %ld x %ld, %ld bytes", (long)vcursor_Process.vcursor_Width, (long)vcursor_Process.vcursor_Height,
-             (long)vcursor_Process.vcursor_Bytes);
+    snprintf(lines[0], sizeof lines[0], "ENABLED : %ld", (long)input_ClientLevel.vcursor.vcursor_Enabled);
+    snprintf(lines[1], sizeof lines[1], "IMAGE   : %ld", (long)input_ClientLevel.vcursor.vcursor_Image);
+    snprintf(lines[2], sizeof lines[2], "SIZE    : %ld x %ld, %ld bytes", (long)input_Process.vcursor.vcursor_Width, (long)input_Process.vcursor.vcursor_Height,
+             (long)input_Process.vcursor.vcursor_Bytes);
     snprintf(lines[3], sizeof lines[3], "SCREEN  : %ld x %ld", (long)otw_State.screen.width,
              (long)otw_State.screen.height);
-    snprintf(lines[4], sizeof lines[4], "MOUSE   : (%ld, %ld)", (long)mouse_Process.app_MouseState.x, (long)mouse_Process.app_MouseState.y);
+    snprintf(lines[4], sizeof lines[4], "MOUSE   : (%ld, %ld)", (long)input_Process.mouse.app_MouseState.x, (long)input_Process.mouse.app_MouseState.y);
     snprintf(lines[5], sizeof lines[5], "OTW SCALE : (%2.2f, %2.2f)", (double)otw_MouseScaleX, (double)otw_MouseScaleY);
-    snprintf(lines[6], sizeof lines[6], "COORD   : (%ld, %ld)", (long)vcursor_ClientLevel.vcursor_X, (long)vcursor_ClientLevel.vcursor_Y);
-    snprintf(lines[7], sizeof lines[7], "RENDERED: (%ld, %ld)", (long)vcursor_ClientLevel.vcursor_RenderedX, (long)vcursor_ClientLevel.vcursor_RenderedY);
-    snprintf(lines[8], sizeof lines[8], "MOVED   : %ld", (long)vcursor_ClientLevel.vcursor_Moved);
-    snprintf(lines[9], sizeof lines[9], "LABEL   : \"%.60s\"", vcursor_ClientLevel.vcursor_Label);
-    snprintf(lines[10], sizeof lines[10], "ID      : %ld", (long)vcursor_ClientLevel.vcursor_Item);
-    snprintf(lines[11], sizeof lines[11], "PANEL # : %ld", (long)vcursor_Process.vcursor_PanelNumber);
-    snprintf(lines[12], sizeof lines[12], "U, V    : %ld, %ld", (long)vcursor_Process.vcursor_PanelU, (long)vcursor_Process.vcursor_PanelV);
-    snprintf(lines[13], sizeof lines[13], "TICKS   : %ld", (long)vcursor_ClientLevel.vcursor_Ticks);
-    snprintf(lines[14], sizeof lines[14], "COUNTER : %ld", (long)vcursor_ClientLevel.vcursor_Counter);
+    snprintf(lines[6], sizeof lines[6], "COORD   : (%ld, %ld)", (long)input_ClientLevel.vcursor.vcursor_X, (long)input_ClientLevel.vcursor.vcursor_Y);
+    snprintf(lines[7], sizeof lines[7], "RENDERED: (%ld, %ld)", (long)input_ClientLevel.vcursor.vcursor_RenderedX, (long)input_ClientLevel.vcursor.vcursor_RenderedY);
+    snprintf(lines[8], sizeof lines[8], "MOVED   : %ld", (long)input_ClientLevel.vcursor.vcursor_Moved);
+    snprintf(lines[9], sizeof lines[9], "LABEL   : \"%.60s\"", input_ClientLevel.vcursor.vcursor_Label);
+    snprintf(lines[10], sizeof lines[10], "ID      : %ld", (long)input_ClientLevel.vcursor.vcursor_Item);
+    snprintf(lines[11], sizeof lines[11], "PANEL # : %ld", (long)input_Process.vcursor.vcursor_PanelNumber);
+    snprintf(lines[12], sizeof lines[12], "U, V    : %ld, %ld", (long)input_Process.vcursor.vcursor_PanelU, (long)input_Process.vcursor.vcursor_PanelV);
+    snprintf(lines[13], sizeof lines[13], "TICKS   : %ld", (long)input_ClientLevel.vcursor.vcursor_Ticks);
+    snprintf(lines[14], sizeof lines[14], "COUNTER : %ld", (long)input_ClientLevel.vcursor.vcursor_Counter);
     for (int32_t i = 0; i < 15; i++) dbg_MonoWrite(0, i, lines[i], 7);
     dbg_MonoFlush();
 }

@@ -118,14 +118,14 @@ void Mmx(void) {
 }
 
 void GuidOfActive(void) {
-    if (ejoy_Process.ejoy_ActiveDevice)
-        memcpy(app_Settings.JOYSTICK_INSTANCE, ejoy_Process.ejoy_ActiveDevice->instanceGuid, sizeof app_Settings.JOYSTICK_INSTANCE);
+    if (input_Process.ejoy.ejoy_ActiveDevice)
+        memcpy(app_Settings.JOYSTICK_INSTANCE, input_Process.ejoy.ejoy_ActiveDevice->instanceGuid, sizeof app_Settings.JOYSTICK_INSTANCE);
     else
         memset(app_Settings.JOYSTICK_INSTANCE, 0, sizeof app_Settings.JOYSTICK_INSTANCE);
 }
 
 void JoystickReset(void) {
-    memcpy(ejoy_Process.ejoy_AxisSettings, ejoy_CalibrationDefaults, sizeof ejoy_Process.ejoy_AxisSettings);
+    memcpy(input_Process.ejoy.ejoy_AxisSettings, ejoy_CalibrationDefaults, sizeof input_Process.ejoy.ejoy_AxisSettings);
     con_PrintString(966);
     ffb_Shutdown();
     ejoy_Shutdown();
@@ -138,27 +138,27 @@ void JoystickReset(void) {
 }
 
 void Joystick(void) {
-    ejoy_Process.ejoy_EnableFlag = Flip(app_Settings.JOYSTICK_ENABLE, 967, 968);
+    input_Process.ejoy.ejoy_EnableFlag = Flip(app_Settings.JOYSTICK_ENABLE, 967, 968);
 }
-void Rudder(void) { inmap_Process.inmap_UseRudder = Flip(app_Settings.RUDDER_ENABLE, 969, 970); }
-void Throttle(void) { inmap_Process.inmap_UseThrottle = Flip(app_Settings.THROTTLE_ENABLE, 971, 972); }
+void Rudder(void) { input_Process.inmap.inmap_UseRudder = Flip(app_Settings.RUDDER_ENABLE, 969, 970); }
+void Throttle(void) { input_Process.inmap.inmap_UseThrottle = Flip(app_Settings.THROTTLE_ENABLE, 971, 972); }
 
 void Feedback(void) {
     app_Settings.feedbackOff = app_Settings.feedbackOff ? 0 : 1;
-    if (!app_Settings.feedbackOff && ejoy_Process.ejoy_ActiveDevice && ejoy_Process.ejoy_ActiveDevice->forceFeedback) {
+    if (!app_Settings.feedbackOff && input_Process.ejoy.ejoy_ActiveDevice && input_Process.ejoy.ejoy_ActiveDevice->forceFeedback) {
         ffb_ActiveCompute(1);
         return;
     }
-    ejoy_InfoEffectsStop(ejoy_Process.ejoy_ActiveDevice);
+    ejoy_InfoEffectsStop(input_Process.ejoy.ejoy_ActiveDevice);
     ffb_ActiveCompute(0);
 }
 
 void JoystickStep(bool next) {
-    _EJOY_INFO* d = ejoy_Process.ejoy_ActiveDevice;
+    _EJOY_INFO* d = input_Process.ejoy.ejoy_ActiveDevice;
     if (next)
-        d = d && d->next ? d->next : ejoy_Process.ejoy_InfoHead;
+        d = d && d->next ? d->next : input_Process.ejoy.ejoy_InfoHead;
     else
-        d = d && d->prev ? d->prev : ejoy_Process.ejoy_InfoTail;
+        d = d && d->prev ? d->prev : input_Process.ejoy.ejoy_InfoTail;
     if (d) ejoy_DeviceSelect(d);
     GuidOfActive();
 }
@@ -166,11 +166,11 @@ void JoystickPrev(void) { JoystickStep(false); }
 void JoystickNext(void) { JoystickStep(true); }
 
 void LayoutStep(int32_t delta) {
-    int32_t n = inmap_Process.inmap_JoystickLayout + delta;
+    int32_t n = input_Process.inmap.inmap_JoystickLayout + delta;
     if (n < 0) n = INMAP_JOYSTICK_LAYOUT_COUNT - 1;
     if (n >= INMAP_JOYSTICK_LAYOUT_COUNT) n = 0;
     inmap_JoystickLayoutSet(n);
-    inmap_Process.inmap_JoystickLayout = n;
+    input_Process.inmap.inmap_JoystickLayout = n;
     app_Settings.JOYSTICK_LAYOUT = n;
     // The record at that position of the table, as stored.
     if (const char* name = inmap_JoystickLayouts[n].name) dbg_TextPrint(name);

@@ -258,9 +258,9 @@ void dbg_DrawFeedbackPage(void) {
     Start(kTop);
     for (const Force& f : kForces) {
         // Yaw and pitch are kept in degrees; the rest as fractions.
-        const float value = ffb_Process.ffb_ForceValues[f.channel];
+        const float value = input_Process.ffb.ffb_ForceValues[f.channel];
         const bool degrees = f.channel == FFB_CH_YAW || f.channel == FFB_CH_PITCH;
-        Line(DBG_RED, f.format, (double)(ffb_Process.ffb_SettingsTable[f.setting].scale * 100.0f),
+        Line(DBG_RED, f.format, (double)(input_Process.ffb.ffb_SettingsTable[f.setting].scale * 100.0f),
              (double)(degrees ? value : value * 100.0f));
     }
 }

@@ -9,12 +9,12 @@
 
 namespace {
 
-_INPUT_STATE& S = actions_Process.inmap_InputCurrent;
+_INPUT_STATE& S = input_Process.actions.inmap_InputCurrent;
 
 // The actions the rooms above carry out: queued for the flight's poll.
 void Queue(int32_t kind, int32_t parameter = 0, int32_t flag = 0) {
-    if (actions_Process.inmap_ActionCount < 0 || actions_Process.inmap_ActionCount >= INPUT_ACTIONS_MAX) return;
-    actions_Process.inmap_Actions[actions_Process.inmap_ActionCount++] = InputAction{kind, parameter, flag};
+    if (input_Process.actions.inmap_ActionCount < 0 || input_Process.actions.inmap_ActionCount >= INPUT_ACTIONS_MAX) return;
+    input_Process.actions.inmap_Actions[input_Process.actions.inmap_ActionCount++] = InputAction{kind, parameter, flag};
 }
 
 template <int32_t Kind>
@@ -28,9 +28,9 @@ void Direction(uint32_t set, uint32_t clear) { S.flags = (S.flags | set) & ~clea
 void Toggle(uint8_t& byte) { byte = byte ? 0 : 1; }
 
 // --- modifiers -------------------------------------------------------------
-void Ctrl(int32_t, float) { actions_Process.inmap_ActionCtrl = 1; }
-void Shift(int32_t, float) { actions_Process.inmap_ActionShift = 1; }
-void Alt(int32_t, float) { actions_Process.inmap_ActionAlt = 1; }
+void Ctrl(int32_t, float) { input_Process.actions.inmap_ActionCtrl = 1; }
+void Shift(int32_t, float) { input_Process.actions.inmap_ActionShift = 1; }
+void Alt(int32_t, float) { input_Process.actions.inmap_ActionAlt = 1; }
 
 // --- stick, camera and rudder axes ------------------------------------------
 void StickUp(int32_t, float v) { S.stickY = -v; Direction(INPUT_STICK_UP, INPUT_STICK_DOWN); }
@@ -52,7 +52,7 @@ void PodRight(int32_t, float v) { S.flags |= INPUT_POD_RIGHT; S.podX = v; }
 
 // Hat mode 1 slews the pod every frame; hat mode 0 looks, once per press.
 void Look(int32_t n, float v, InmapHandler pod, uint32_t lookBit) {
-    if (actions_Process.inmap_HatMode == 1)
+    if (input_Process.actions.inmap_HatMode == 1)
         pod(n, v);
     else if (n == 0)
         S.flags |= lookBit;
@@ -63,22 +63,22 @@ void LookLeft(int32_t n, float v) { Look(n, v, PodLeft, INPUT_LOOK_LEFT); }
 void LookRight(int32_t n, float v) { Look(n, v, PodRight, INPUT_LOOK_RIGHT); }
 
 void Print(int32_t line) {
-    if (input_upcalls_Process.input_Debug.print) input_upcalls_Process.input_Debug.print(line);
+    if (input_Process.upcalls.input_Debug.print) input_Process.upcalls.input_Debug.print(line);
 }
 
 void CycleHatModes(int32_t, float) {
-    if (actions_Process.inmap_HatMode == 0) {
-        actions_Process.inmap_HatMode = 1;
+    if (input_Process.actions.inmap_HatMode == 0) {
+        input_Process.actions.inmap_HatMode = 1;
         Print(486);
     } else {
-        actions_Process.inmap_HatMode = 0;
+        input_Process.actions.inmap_HatMode = 0;
         Print(487);
     }
 }
 
 // --- throttle -----------------------------------------------------------------
 void ThrottleAxis(int32_t, float v) {
-    float ab = actions_Process.inmap_ThrottlePresets[INMAP_THROTTLE_AB];
+    float ab = input_Process.actions.inmap_ThrottlePresets[INMAP_THROTTLE_AB];
     if (v < 0.1f)
         S.throttle = 0.0f;
     else if (v <= 0.9f)
@@ -91,7 +91,7 @@ void ThrottleAxis(int32_t, float v) {
 template <int32_t Index>
 void ThrottlePreset(int32_t, float) {
     static_assert(Index >= 0 && Index < INMAP_THROTTLE_PRESETS);
-    S.throttle = actions_Process.inmap_ThrottlePresets[Index];
+    S.throttle = input_Process.actions.inmap_ThrottlePresets[Index];
     S.flags |= INPUT_THROTTLE_SET;
 }
 
@@ -108,7 +108,7 @@ void Panel(int32_t, float) {
     S.panel = Code;
 }
 
-void NavOverlay(int32_t, float) { Toggle(actions_Process.inmap_NavOverlay); }
+void NavOverlay(int32_t, float) { Toggle(input_Process.actions.inmap_NavOverlay); }
 
 // --- views, zoom, HUD shade, time compression, chat ---------------------------
 template <int32_t Mode, int32_t SinglePlayerOnly>
@@ -133,16 +133,16 @@ void Chat(int32_t, float) {
 
 template <int32_t Factor>
 void TimeCompression(int32_t, float) {
-    if (input_upcalls_Process.input_Debug.timeCompression) input_upcalls_Process.input_Debug.timeCompression(Factor);
+    if (input_Process.upcalls.input_Debug.timeCompression) input_Process.upcalls.input_Debug.timeCompression(Factor);
 }
 
 // Between real time and the compressed rate, twice as fast in fast mode.
 void TimeCompressionToggle(int32_t, float) {
-    if (!input_upcalls_Process.input_Debug.timeCompression) return;
+    if (!input_Process.upcalls.input_Debug.timeCompression) return;
     if (cvar_Get(CVAR_TIME_COMPRESSION) == 1)
-        input_upcalls_Process.input_Debug.timeCompression(cvar_Get(CVAR_FAST_MODE) ? 12 : 6);
+        input_Process.upcalls.input_Debug.timeCompression(cvar_Get(CVAR_FAST_MODE) ? 12 : 6);
     else
-        input_upcalls_Process.input_Debug.timeCompression(1);
+        input_Process.upcalls.input_Debug.timeCompression(1);
 }
 
 }  // namespace
@@ -357,6 +357,6 @@ const InmapActionDef inmap_ActionTable[INMAP_ACTION_TABLE_COUNT + 1] = {
 
 int32_t inmap_HatModeSelect(int32_t mode) {
     if (mode != INMAP_HAT_FLIGHT && mode != INMAP_HAT_MENU) return -1;
-    actions_Process.inmap_HatUse = mode;
+    input_Process.actions.inmap_HatUse = mode;
     return 0;
 }

@@ -9,25 +9,25 @@
 void app_CursorShowAll(void) {
     int count = plat_CursorShow(1);
     for (int i = 0; count < 0 && i < 1000; i++) count = plat_CursorShow(1);
-    mouse_Process.app_MouseTrack.cursorVisible = 1;
+    input_Process.mouse.app_MouseTrack.cursorVisible = 1;
 }
 
 void app_CursorHideAll(void) {
     int count = plat_CursorShow(0);
     for (int i = 0; count >= 0 && i < 1000; i++) count = plat_CursorShow(0);
-    mouse_Process.app_MouseTrack.cursorVisible = 0;
+    input_Process.mouse.app_MouseTrack.cursorVisible = 0;
 }
 
 void app_CursorShowLoop(void) {
     while (plat_CursorShow(1) < 0) {
     }
-    mouse_Process.app_MouseTrack.cursorVisible = 1;
+    input_Process.mouse.app_MouseTrack.cursorVisible = 1;
 }
 
 void app_CursorHideLoop(void) {
     while (plat_CursorShow(0) >= 0) {
     }
-    mouse_Process.app_MouseTrack.cursorVisible = 0;
+    input_Process.mouse.app_MouseTrack.cursorVisible = 0;
 }
 
 void app_CursorShowOnce(void) { plat_CursorShow(1); }

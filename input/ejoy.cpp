@@ -19,10 +19,10 @@ constexpr size_t kKindRecordSize[EJOY_EFFECT_KINDS] = {
 
 // Keeps the status text of a device call while debugging; returns the result.
 int32_t Status(const char* label, int32_t result) {
-    if (ejoy_Process.ejoy_DebugFlag) {
+    if (input_Process.ejoy.ejoy_DebugFlag) {
         char name[48];
         ejoy_ResultName(result, name, sizeof name);
-        snprintf(ejoy_Process.ejoy_LastStatus, sizeof ejoy_Process.ejoy_LastStatus, "%s : %s", label, name);
+        snprintf(input_Process.ejoy.ejoy_LastStatus, sizeof input_Process.ejoy.ejoy_LastStatus, "%s : %s", label, name);
     }
     return result;
 }
@@ -30,7 +30,7 @@ int32_t Status(const char* label, int32_t result) {
 // ---- codes ----
 
 void WatchUnlink(_EJOY_WATCHDOG* n) {
-    dlist_Unlink(ejoy_Process.watchHead, ejoy_Process.watchTail, n);
+    dlist_Unlink(input_Process.ejoy.watchHead, input_Process.ejoy.watchTail, n);
     mem_Free(n);
 }
 
@@ -38,13 +38,13 @@ void WatchUnlink(_EJOY_WATCHDOG* n) {
 // the input map's watcher away) while it is told of a code: removed nodes
 // only lose their callback during the walk and are unlinked after it.
 void Notify(int32_t code, int32_t down) {
-    ejoy_Process.notifyDepth++;
-    for (_EJOY_WATCHDOG* w = ejoy_Process.watchHead; w; w = w->next)
+    input_Process.ejoy.notifyDepth++;
+    for (_EJOY_WATCHDOG* w = input_Process.ejoy.watchHead; w; w = w->next)
         if (w->callback) w->callback(code, down);
-    ejoy_Process.notifyDepth--;
-    if (ejoy_Process.notifyDepth == 0 && ejoy_Process.deadWatchers) {
-        ejoy_Process.deadWatchers = 0;
-        for (_EJOY_WATCHDOG *w = ejoy_Process.watchHead, *next; w; w = next) {
+    input_Process.ejoy.notifyDepth--;
+    if (input_Process.ejoy.notifyDepth == 0 && input_Process.ejoy.deadWatchers) {
+        input_Process.ejoy.deadWatchers = 0;
+        for (_EJOY_WATCHDOG *w = input_Process.ejoy.watchHead, *next; w; w = next) {
             next = w->next;
             if (!w->callback) WatchUnlink(w);
         }
@@ -52,16 +52,16 @@ void Notify(int32_t code, int32_t down) {
 }
 
 void Press(int32_t code) {
-    if (ejoy_Screen.ejoy_CodeDown[code]) return;
-    ejoy_Screen.ejoy_CodeDown[code] = 1;
-    ejoy_Screen.ejoy_CodePressed[code] = 1;
+    if (input_Screen.ejoy.ejoy_CodeDown[code]) return;
+    input_Screen.ejoy.ejoy_CodeDown[code] = 1;
+    input_Screen.ejoy.ejoy_CodePressed[code] = 1;
     Notify(code, 1);
 }
 
 void Release(int32_t code) {
-    if (!ejoy_Screen.ejoy_CodeDown[code]) return;
-    ejoy_Screen.ejoy_CodeReleased[code] = 1;
-    ejoy_Screen.ejoy_CodeDown[code] = 0;
+    if (!input_Screen.ejoy.ejoy_CodeDown[code]) return;
+    input_Screen.ejoy.ejoy_CodeReleased[code] = 1;
+    input_Screen.ejoy.ejoy_CodeDown[code] = 0;
     Notify(code, 0);
 }
 
@@ -139,7 +139,7 @@ void ReadingsCentre(_EJOY_INFO* info) {
 }
 
 void Unlink(_EJOY_INFO* info) {
-    dlist_Unlink(ejoy_Process.ejoy_InfoHead, ejoy_Process.ejoy_InfoTail, ejoy_Process.ejoy_InfoCount, info);
+    dlist_Unlink(input_Process.ejoy.ejoy_InfoHead, input_Process.ejoy.ejoy_InfoTail, input_Process.ejoy.ejoy_InfoCount, info);
 }
 
 }  // namespace
@@ -250,18 +250,18 @@ _EJOY_WATCHDOG* ejoy_WatchdogAdd(EjoyWatchRoutine callback) {
     _EJOY_WATCHDOG* n = (_EJOY_WATCHDOG*)mem_AllocEx(sizeof(_EJOY_WATCHDOG), 4, "_EJOY_WATCHDOG");
     if (!n) return nullptr;
     n->callback = callback;
-    dlist_AddTail(ejoy_Process.watchHead, ejoy_Process.watchTail, n);
+    dlist_AddTail(input_Process.ejoy.watchHead, input_Process.ejoy.watchTail, n);
     return n;
 }
 
 void ejoy_WatchdogRemove(_EJOY_WATCHDOG* node) {
     if (!node) return;
-    _EJOY_WATCHDOG* n = ejoy_Process.watchHead;
+    _EJOY_WATCHDOG* n = input_Process.ejoy.watchHead;
     while (n && n != node) n = n->next;
     if (!n) return;
-    if (ejoy_Process.notifyDepth > 0) {
+    if (input_Process.ejoy.notifyDepth > 0) {
         n->callback = nullptr;
-        ejoy_Process.deadWatchers++;
+        input_Process.ejoy.deadWatchers++;
         return;
     }
     WatchUnlink(n);
@@ -269,15 +269,15 @@ void ejoy_WatchdogRemove(_EJOY_WATCHDOG* node) {
 
 // ---- code tables ----
 
-void ejoy_StateClear(void) { ejoy_Screen = {}; }
+void ejoy_StateClear(void) { input_Screen.ejoy = {}; }
 
 void ejoy_ClearEdges(void) {
-    memset(ejoy_Screen.ejoy_CodePressed, 0, sizeof ejoy_Screen.ejoy_CodePressed);
-    memset(ejoy_Screen.ejoy_CodeReleased, 0, sizeof ejoy_Screen.ejoy_CodeReleased);
+    memset(input_Screen.ejoy.ejoy_CodePressed, 0, sizeof input_Screen.ejoy.ejoy_CodePressed);
+    memset(input_Screen.ejoy.ejoy_CodeReleased, 0, sizeof input_Screen.ejoy.ejoy_CodeReleased);
 }
 
 void ejoy_ThrottleThresholdSet(int32_t threshold) {
-    ejoy_Process.ejoy_AxisSettings[EJOY_SET_THROTTLE] = threshold < 0 ? 0 : threshold > 65535 ? 65535 : threshold;
+    input_Process.ejoy.ejoy_AxisSettings[EJOY_SET_THROTTLE] = threshold < 0 ? 0 : threshold > 65535 ? 65535 : threshold;
 }
 
 // ---- devices ----
@@ -290,7 +290,7 @@ int32_t ejoy_Init(uintptr_t instance, PlatHwnd window) {
     ejoy_DeviceSelect(nullptr);
     ejoy_StateClear();
     if (Status("ejoy_Init::DirectInputCreate", plat_JoyInit()) < 0) return -1;
-    ejoy_Process.started = true;
+    input_Process.ejoy.started = true;
     int32_t count = plat_JoyCount();
     for (int32_t i = 0; i < count; i++) {
         PlatJoyDeviceInfo di;
@@ -303,10 +303,10 @@ int32_t ejoy_Init(uintptr_t instance, PlatHwnd window) {
 }
 
 void ejoy_Shutdown(void) {
-    while (ejoy_Process.ejoy_InfoHead) ejoy_InfoDestroy(ejoy_Process.ejoy_InfoHead);
+    while (input_Process.ejoy.ejoy_InfoHead) ejoy_InfoDestroy(input_Process.ejoy.ejoy_InfoHead);
     ejoy_DeviceSelect(nullptr);
-    if (ejoy_Process.started) plat_JoyShutdown();
-    ejoy_Process.started = false;
+    if (input_Process.ejoy.started) plat_JoyShutdown();
+    input_Process.ejoy.started = false;
 }
 
 _EJOY_INFO* ejoy_InfoCreate(const uint8_t instanceGuid[16], const uint8_t productGuid[16], const char* instanceName,
@@ -339,7 +339,7 @@ _EJOY_INFO* ejoy_InfoCreate(const uint8_t instanceGuid[16], const uint8_t produc
     if (productGuid) memcpy(info->productGuid, productGuid, 16);
     info->device = device;
     ReadingsCentre(info);
-    dlist_AddTail(ejoy_Process.ejoy_InfoHead, ejoy_Process.ejoy_InfoTail, ejoy_Process.ejoy_InfoCount, info);
+    dlist_AddTail(input_Process.ejoy.ejoy_InfoHead, input_Process.ejoy.ejoy_InfoTail, input_Process.ejoy.ejoy_InfoCount, info);
 
     PlatJoyCaps caps{};
     if (Status("ejoy_InfoCreate::GetCapabilities", plat_JoyGetCaps(device, &caps)) < 0) {
@@ -372,12 +372,12 @@ _EJOY_INFO* ejoy_InfoCreate(const uint8_t instanceGuid[16], const uint8_t produc
 void ejoy_InfoDestroy(_EJOY_INFO* info) {
     if (!info) return;
     bool linked = false;
-    for (_EJOY_INFO* i = ejoy_Process.ejoy_InfoHead; i; i = i->next)
+    for (_EJOY_INFO* i = input_Process.ejoy.ejoy_InfoHead; i; i = i->next)
         if (i == info) linked = true;
     if (!linked) return;
     ejoy_InfoEffectsStop(info);
     while (info->effectHead) ejoy_EffectDestroy(info->effectHead);
-    if (ejoy_Process.ejoy_ActiveDevice == info) ejoy_DeviceSelect(nullptr);
+    if (input_Process.ejoy.ejoy_ActiveDevice == info) ejoy_DeviceSelect(nullptr);
     Unlink(info);
     plat_JoyUnacquire(info->device);
     plat_JoyClose(info->device);
@@ -385,27 +385,27 @@ void ejoy_InfoDestroy(_EJOY_INFO* info) {
 }
 
 void ejoy_DeviceSelect(_EJOY_INFO* info) {
-    ejoy_Process.ejoy_ActiveDevice = info;
-    ejoy_Process.ejoy_Present = EjoyPresence{};
+    input_Process.ejoy.ejoy_ActiveDevice = info;
+    input_Process.ejoy.ejoy_Present = EjoyPresence{};
     if (!info) return;
-    ejoy_Process.ejoy_Present.xy = info->usable;
-    ejoy_Process.ejoy_Present.throttle = info->throttle;
-    ejoy_Process.ejoy_Present.rudder = info->rudder;
-    ejoy_Process.ejoy_Present.u = info->u;
-    ejoy_Process.ejoy_Present.v = info->v;
-    for (int i = 0; i < 4; i++) ejoy_Process.ejoy_Present.hat[i] = info->hat[i];
-    ejoy_Process.ejoy_Present.forceFeedback = info->forceFeedback;
+    input_Process.ejoy.ejoy_Present.xy = info->usable;
+    input_Process.ejoy.ejoy_Present.throttle = info->throttle;
+    input_Process.ejoy.ejoy_Present.rudder = info->rudder;
+    input_Process.ejoy.ejoy_Present.u = info->u;
+    input_Process.ejoy.ejoy_Present.v = info->v;
+    for (int i = 0; i < 4; i++) input_Process.ejoy.ejoy_Present.hat[i] = info->hat[i];
+    input_Process.ejoy.ejoy_Present.forceFeedback = info->forceFeedback;
 }
 
 _EJOY_INFO* ejoy_InfoFirstUsable(void) {
-    for (_EJOY_INFO* i = ejoy_Process.ejoy_InfoHead; i; i = i->next)
+    for (_EJOY_INFO* i = input_Process.ejoy.ejoy_InfoHead; i; i = i->next)
         if (i->usable) return i;
     return nullptr;
 }
 
 _EJOY_INFO* ejoy_InfoPreferred(void) {
     _EJOY_INFO* chosen = nullptr;
-    for (_EJOY_INFO* i = ejoy_Process.ejoy_InfoHead; i; i = i->next) {
+    for (_EJOY_INFO* i = input_Process.ejoy.ejoy_InfoHead; i; i = i->next) {
         if (!i->usable) continue;
         if (!chosen || (!chosen->forceFeedback && i->forceFeedback)) chosen = i;
     }
@@ -414,7 +414,7 @@ _EJOY_INFO* ejoy_InfoPreferred(void) {
 
 _EJOY_INFO* ejoy_InfoFindByGuid(const uint8_t guid[16]) {
     if (!guid) return nullptr;
-    for (_EJOY_INFO* i = ejoy_Process.ejoy_InfoHead; i; i = i->next)
+    for (_EJOY_INFO* i = input_Process.ejoy.ejoy_InfoHead; i; i = i->next)
         if (memcmp(i->instanceGuid, guid, 16) == 0) return i;
     return nullptr;
 }
@@ -463,8 +463,8 @@ int32_t ejoy_InfoPoll(_EJOY_INFO* info) {
 }
 
 void ejoy_InputRead(void) {
-    _EJOY_INFO* info = ejoy_Process.ejoy_ActiveDevice;
-    if (!ejoy_Process.ejoy_EnableFlag || !info || !info->usable) {
+    _EJOY_INFO* info = input_Process.ejoy.ejoy_ActiveDevice;
+    if (!input_Process.ejoy.ejoy_EnableFlag || !info || !info->usable) {
         // Codes still down are let go through the watchers first, so that
         // nothing bound to them stays held.
         ReleaseAll();
@@ -473,32 +473,32 @@ void ejoy_InputRead(void) {
     }
     bool read = ejoy_InfoPoll(info) == 0;
     for (int b = 0; b < 16; b++) Set(EJOY_CODE_BUTTON1 + b, (info->buttons >> b) & 1u);
-    AxisRule(info->readX, ejoy_Process.ejoy_AxisSettings[EJOY_SET_X], EJOY_CODE_STICK_LEFT, EJOY_CODE_STICK_RIGHT,
-             &ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_X]);
-    AxisRule(info->readY, ejoy_Process.ejoy_AxisSettings[EJOY_SET_Y], EJOY_CODE_STICK_UP, EJOY_CODE_STICK_DOWN,
-             &ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_Y]);
+    AxisRule(info->readX, input_Process.ejoy.ejoy_AxisSettings[EJOY_SET_X], EJOY_CODE_STICK_LEFT, EJOY_CODE_STICK_RIGHT,
+             &input_Screen.ejoy.ejoy_AxisValue[EJOY_AXIS_X]);
+    AxisRule(info->readY, input_Process.ejoy.ejoy_AxisSettings[EJOY_SET_Y], EJOY_CODE_STICK_UP, EJOY_CODE_STICK_DOWN,
+             &input_Screen.ejoy.ejoy_AxisValue[EJOY_AXIS_Y]);
     if (info->throttle) {
         // A failed read has no throttle position: it is not taken as a move
         // (its centred reading would stand for full throttle).
         int32_t t = 65536 - info->readThrottle;
-        int32_t change = t - ejoy_Process.throttleLast;
-        if (read && (change > ejoy_Process.ejoy_AxisSettings[EJOY_SET_THROTTLE] || -change > ejoy_Process.ejoy_AxisSettings[EJOY_SET_THROTTLE])) {
-            ejoy_Process.throttleLast = t;
-            ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_THROTTLE] = (float)(65535 - info->readThrottle) / 65535.0f;
+        int32_t change = t - input_Process.ejoy.throttleLast;
+        if (read && (change > input_Process.ejoy.ejoy_AxisSettings[EJOY_SET_THROTTLE] || -change > input_Process.ejoy.ejoy_AxisSettings[EJOY_SET_THROTTLE])) {
+            input_Process.ejoy.throttleLast = t;
+            input_Screen.ejoy.ejoy_AxisValue[EJOY_AXIS_THROTTLE] = (float)(65535 - info->readThrottle) / 65535.0f;
             Press(EJOY_CODE_THROTTLE);
         } else {
             Release(EJOY_CODE_THROTTLE);
         }
     }
     if (info->rudder)
-        AxisRule(info->readRudder, ejoy_Process.ejoy_AxisSettings[EJOY_SET_RUDDER], EJOY_CODE_RUDDER_LEFT, EJOY_CODE_RUDDER_RIGHT,
-                 &ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_RUDDER]);
+        AxisRule(info->readRudder, input_Process.ejoy.ejoy_AxisSettings[EJOY_SET_RUDDER], EJOY_CODE_RUDDER_LEFT, EJOY_CODE_RUDDER_RIGHT,
+                 &input_Screen.ejoy.ejoy_AxisValue[EJOY_AXIS_RUDDER]);
     if (info->u)
-        AxisRule(info->readU, ejoy_Process.ejoy_AxisSettings[EJOY_SET_U], EJOY_CODE_U_MINUS, EJOY_CODE_U_PLUS,
-                 &ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_U]);
+        AxisRule(info->readU, input_Process.ejoy.ejoy_AxisSettings[EJOY_SET_U], EJOY_CODE_U_MINUS, EJOY_CODE_U_PLUS,
+                 &input_Screen.ejoy.ejoy_AxisValue[EJOY_AXIS_U]);
     if (info->v)
-        AxisRule(info->readV, ejoy_Process.ejoy_AxisSettings[EJOY_SET_V], EJOY_CODE_V_MINUS, EJOY_CODE_V_PLUS,
-                 &ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_V]);
+        AxisRule(info->readV, input_Process.ejoy.ejoy_AxisSettings[EJOY_SET_V], EJOY_CODE_V_MINUS, EJOY_CODE_V_PLUS,
+                 &input_Screen.ejoy.ejoy_AxisValue[EJOY_AXIS_V]);
     for (int h = 0; h < 4; h++)
         if (info->hat[h]) HatRule(info->readHat[h], EJOY_CODE_HAT1 + 5 * h);
 }

@@ -27,26 +27,26 @@ const FfbSetting ffb_SettingsDefaults[FFB_SETTING_COUNT] = {
 
 namespace {
 
-bool On(int32_t pair) { return ffb_Process.ffb_SettingsTable[pair].enabled != 0; }
-float Scale(int32_t pair) { return ffb_Process.ffb_SettingsTable[pair].scale; }
+bool On(int32_t pair) { return input_Process.ffb.ffb_SettingsTable[pair].enabled != 0; }
+float Scale(int32_t pair) { return input_Process.ffb.ffb_SettingsTable[pair].scale; }
 
-void RestoreDefaults(void) { memcpy(ffb_Process.ffb_SettingsTable, ffb_SettingsDefaults, sizeof ffb_Process.ffb_SettingsTable); }
+void RestoreDefaults(void) { memcpy(input_Process.ffb.ffb_SettingsTable, ffb_SettingsDefaults, sizeof input_Process.ffb.ffb_SettingsTable); }
 
 _FEEDBACK_EVENT* Take(int32_t kind) {
-    _FEEDBACK_EVENT* e = ffb_Process.ffb_FreeList.head;
+    _FEEDBACK_EVENT* e = input_Process.ffb.ffb_FreeList.head;
     if (!e) return nullptr;
-    dlist_Unlink(&ffb_Process.ffb_FreeList, e);
+    dlist_Unlink(&input_Process.ffb.ffb_FreeList, e);
     memset(e, 0, sizeof *e);
     e->active = 1;
     e->kind = kind;
-    dlist_AddHead(&ffb_Process.ffb_ActiveList, e);
+    dlist_AddHead(&input_Process.ffb.ffb_ActiveList, e);
     return e;
 }
 
 void Give(_FEEDBACK_EVENT* e) {
-    dlist_Unlink(&ffb_Process.ffb_ActiveList, e);
+    dlist_Unlink(&input_Process.ffb.ffb_ActiveList, e);
     e->active = 0;
-    dlist_AddHead(&ffb_Process.ffb_FreeList, e);
+    dlist_AddHead(&input_Process.ffb.ffb_FreeList, e);
 }
 
 float Clamp01(float v) {
@@ -145,8 +145,8 @@ int32_t ffb_SettingsParse(const char* text, size_t length) {
             float scale = 0.0f;
             // A line with a damaged number keeps its pair's default.
             if (WordLong(w[1], &enabled) && WordFloat(w[2], &scale)) {
-                ffb_Process.ffb_SettingsTable[i].enabled = (int32_t)enabled;
-                ffb_Process.ffb_SettingsTable[i].scale = scale;
+                input_Process.ffb.ffb_SettingsTable[i].enabled = (int32_t)enabled;
+                input_Process.ffb.ffb_SettingsTable[i].scale = scale;
             }
             return;
         }
@@ -156,9 +156,9 @@ int32_t ffb_SettingsParse(const char* text, size_t length) {
 
 int32_t ffb_SettingsRead(const char* fileName) {
     RestoreDefaults();
-    ffb_Process.unreadFile[0] = 0;
+    input_Process.ffb.unreadFile[0] = 0;
     if (!fileName) return -1;
-    if (plat_FileExists(fileName)) snprintf(ffb_Process.unreadFile, sizeof ffb_Process.unreadFile, "%s", fileName);
+    if (plat_FileExists(fileName)) snprintf(input_Process.ffb.unreadFile, sizeof input_Process.ffb.unreadFile, "%s", fileName);
     FILE* f = plat_FOpen(fileName, "rb");
     if (!f) return -1;
     std::vector<char> read(FFB_SETTINGS_MAX_SIZE + 1);
@@ -172,15 +172,15 @@ int32_t ffb_SettingsRead(const char* fileName) {
         return -1;
     }
     int32_t result = ffb_SettingsParse(buffer, length);
-    if (result == 0) ffb_Process.unreadFile[0] = 0;
+    if (result == 0) input_Process.ffb.unreadFile[0] = 0;
     return result;
 }
 
 int32_t ffb_SettingsWrite(const char* fileName) {
     if (!fileName) return -1;
-    if (ffb_Process.unreadFile[0] && strcasecmp(ffb_Process.unreadFile, fileName) == 0) {
+    if (input_Process.ffb.unreadFile[0] && strcasecmp(input_Process.ffb.unreadFile, fileName) == 0) {
         if (efile_KeepBackup(fileName) != 0) return -1;
-        ffb_Process.unreadFile[0] = 0;
+        input_Process.ffb.unreadFile[0] = 0;
     }
     static const struct {
         const char* heading;
@@ -210,8 +210,8 @@ int32_t ffb_SettingsWrite(const char* fileName) {
     for (size_t g = 0; g < sizeof kGroups / sizeof kGroups[0]; g++) {
         line(kGroups[g].heading);
         for (int32_t i = kGroups[g].first; i <= kGroups[g].last; i++) {
-            snprintf(buf, sizeof buf, "%s %ld %f", ffb_SettingNames[i], (long)ffb_Process.ffb_SettingsTable[i].enabled,
-                     (double)ffb_Process.ffb_SettingsTable[i].scale);
+            snprintf(buf, sizeof buf, "%s %ld %f", ffb_SettingNames[i], (long)input_Process.ffb.ffb_SettingsTable[i].enabled,
+                     (double)input_Process.ffb.ffb_SettingsTable[i].scale);
             line(buf);
         }
         if (g + 1 < sizeof kGroups / sizeof kGroups[0]) line("");
@@ -224,36 +224,36 @@ int32_t ffb_SettingsWrite(const char* fileName) {
 // ---- pool and effects ----
 
 int32_t ffb_Init(int32_t count) {
-    if (ffb_Process.pool) mem_Free(ffb_Process.pool);
-    ffb_Process.pool = nullptr;
-    ffb_Process.ffb_FreeList = FfbEventList{};
-    ffb_Process.ffb_ActiveList = FfbEventList{};
+    if (input_Process.ffb.pool) mem_Free(input_Process.ffb.pool);
+    input_Process.ffb.pool = nullptr;
+    input_Process.ffb.ffb_FreeList = FfbEventList{};
+    input_Process.ffb.ffb_ActiveList = FfbEventList{};
     if (count < 1) count = 1;
     if (count > 4096) count = 4096;
-    ffb_Process.pool = (_FEEDBACK_EVENT*)mem_AllocEx((uint32_t)(sizeof(_FEEDBACK_EVENT) * (size_t)count), 4,
+    input_Process.ffb.pool = (_FEEDBACK_EVENT*)mem_AllocEx((uint32_t)(sizeof(_FEEDBACK_EVENT) * (size_t)count), 4,
                                            "_FEEDBACK_EVENT array");
-    if (!ffb_Process.pool) return -1;
-    memset(ffb_Process.pool, 0, sizeof(_FEEDBACK_EVENT) * (size_t)count);
-    for (int32_t i = count - 1; i >= 0; i--) dlist_AddHead(&ffb_Process.ffb_FreeList, &ffb_Process.pool[i]);
+    if (!input_Process.ffb.pool) return -1;
+    memset(input_Process.ffb.pool, 0, sizeof(_FEEDBACK_EVENT) * (size_t)count);
+    for (int32_t i = count - 1; i >= 0; i--) dlist_AddHead(&input_Process.ffb.ffb_FreeList, &input_Process.ffb.pool[i]);
     RestoreDefaults();
-    ffb_Process.frameCounter1 = 4;
-    ffb_Process.frameCounter2 = 0;
-    for (_EJOY_INFO* d = ejoy_Process.ejoy_InfoHead; d; d = d->next) ffb_DeviceEffectsCreate(d);
+    input_Process.ffb.frameCounter1 = 4;
+    input_Process.ffb.frameCounter2 = 0;
+    for (_EJOY_INFO* d = input_Process.ejoy.ejoy_InfoHead; d; d = d->next) ffb_DeviceEffectsCreate(d);
     return 0;
 }
 
 void ffb_Shutdown(void) {
-    if (ffb_Process.pool) mem_Free(ffb_Process.pool);
-    ffb_Process.pool = nullptr;
-    ffb_Process.ffb_FreeList = FfbEventList{};
-    ffb_Process.ffb_ActiveList = FfbEventList{};
-    ffb_Process.ffb_FeedbackActive = 0;
-    memset(ffb_Process.ffb_ForceValues, 0, sizeof ffb_Process.ffb_ForceValues);
+    if (input_Process.ffb.pool) mem_Free(input_Process.ffb.pool);
+    input_Process.ffb.pool = nullptr;
+    input_Process.ffb.ffb_FreeList = FfbEventList{};
+    input_Process.ffb.ffb_ActiveList = FfbEventList{};
+    input_Process.ffb.ffb_FeedbackActive = 0;
+    memset(input_Process.ffb.ffb_ForceValues, 0, sizeof input_Process.ffb.ffb_ForceValues);
 }
 
 int32_t ffb_ActiveCompute(int32_t feedbackEnabled) {
-    ffb_Process.ffb_FeedbackActive = ejoy_Process.ejoy_ActiveDevice && ejoy_Process.ejoy_ActiveDevice->forceFeedback && feedbackEnabled ? 1 : 0;
-    return ffb_Process.ffb_FeedbackActive;
+    input_Process.ffb.ffb_FeedbackActive = input_Process.ejoy.ejoy_ActiveDevice && input_Process.ejoy.ejoy_ActiveDevice->forceFeedback && feedbackEnabled ? 1 : 0;
+    return input_Process.ffb.ffb_FeedbackActive;
 }
 
 int32_t ffb_DeviceEffectsCreate(_EJOY_INFO* device) {
@@ -262,18 +262,18 @@ int32_t ffb_DeviceEffectsCreate(_EJOY_INFO* device) {
                                                           ejoy_EffectForceFunction)) {
         e->x = 0.0f;
         e->y = 0.0f;
-        e->gain = &ffb_Process.ffb_SettingsTable[FFB_FORCE].scale;
+        e->gain = &input_Process.ffb.ffb_SettingsTable[FFB_FORCE].scale;
     }
     if (auto* e = (_EJOY_EFFECT_RESISTENCE*)ejoy_EffectCreate(device, "Resistence", EJOY_EFFECT_RESISTENCE,
                                                                sizeof(_EJOY_EFFECT_RESISTENCE),
                                                                ejoy_EffectResistenceFunction)) {
         e->a = e->b = e->c = e->d = 0.5f;
-        e->gain = &ffb_Process.ffb_SettingsTable[FFB_RESISTENCE].scale;
+        e->gain = &input_Process.ffb.ffb_SettingsTable[FFB_RESISTENCE].scale;
     }
     if (auto* e = (_EJOY_EFFECT_VIBRATE*)ejoy_EffectCreate(device, "Vibrate", EJOY_EFFECT_VIBRATE,
                                                             sizeof(_EJOY_EFFECT_VIBRATE), ejoy_EffectVibrateFunction)) {
         e->magnitude = 0.25f;
-        e->gain = &ffb_Process.ffb_SettingsTable[FFB_VIBRATE].scale;
+        e->gain = &input_Process.ffb.ffb_SettingsTable[FFB_VIBRATE].scale;
     }
     if (auto* e = (_EJOY_EFFECT_TWITCH*)ejoy_EffectCreate(device, "Twitch", EJOY_EFFECT_TWITCH,
                                                            sizeof(_EJOY_EFFECT_TWITCH), ejoy_EffectTwitchFunction)) {
@@ -281,7 +281,7 @@ int32_t ffb_DeviceEffectsCreate(_EJOY_INFO* device) {
         e->y = 1.0f;
         e->milliseconds = 500;
         e->directionFlag = 1;
-        e->gain = &ffb_Process.ffb_SettingsTable[FFB_TWITCH].scale;
+        e->gain = &input_Process.ffb.ffb_SettingsTable[FFB_TWITCH].scale;
     }
     if (auto* e = (_EJOY_EFFECT_TWITCH*)ejoy_EffectCreate(device, "Jolt", EJOY_EFFECT_JOLT,
                                                            sizeof(_EJOY_EFFECT_TWITCH), ejoy_EffectJoltFunction)) {
@@ -289,13 +289,13 @@ int32_t ffb_DeviceEffectsCreate(_EJOY_INFO* device) {
         e->y = 1.0f;
         e->milliseconds = 500;
         e->directionFlag = 1;
-        e->gain = &ffb_Process.ffb_SettingsTable[FFB_JOLT].scale;
+        e->gain = &input_Process.ffb.ffb_SettingsTable[FFB_JOLT].scale;
     }
     if (auto* e = (_EJOY_EFFECT_SHOCK*)ejoy_EffectCreate(device, "Shock", EJOY_EFFECT_SHOCK, sizeof(_EJOY_EFFECT_SHOCK),
                                                           ejoy_EffectShockFunction)) {
         e->magnitude = 1.0f;
         e->milliseconds = 500;
-        e->gain = &ffb_Process.ffb_SettingsTable[FFB_SHOCK].scale;
+        e->gain = &input_Process.ffb.ffb_SettingsTable[FFB_SHOCK].scale;
     }
     return 0;
 }
@@ -352,19 +352,19 @@ int32_t ffb_ShockRequest(float magnitude, int32_t milliseconds) {
 
 // ---- channels ----
 
-int32_t ffb_YawSet(float value) { return ffb_Process.ffb_ForceValues[FFB_CH_YAW] = value, 0; }
-int32_t ffb_PitchSet(float value) { return ffb_Process.ffb_ForceValues[FFB_CH_PITCH] = value, 0; }
-int32_t ffb_VelocitySet(float value) { return ffb_Process.ffb_ForceValues[FFB_CH_VELOCITY] = value, 0; }
-int32_t ffb_GSet(float value) { return ffb_Process.ffb_ForceValues[FFB_CH_G] = value, 0; }
-int32_t ffb_BalanceSet(float value) { return ffb_Process.ffb_ForceValues[FFB_CH_BALANCE] = value, 0; }
-int32_t ffb_LevelSet(float value) { return ffb_Process.ffb_ForceValues[FFB_CH_LEVEL] = value, 0; }
-int32_t ffb_StressSet(float value) { return ffb_Process.ffb_ForceValues[FFB_CH_STRESS] = value, 0; }
-int32_t ffb_EngineSet(float value) { return ffb_Process.ffb_ForceValues[FFB_CH_ENGINE] = value, 0; }
-int32_t ffb_GroundFrictionSet(float value) { return ffb_Process.ffb_ForceValues[FFB_CH_GROUND_FRICTION] = value, 0; }
+int32_t ffb_YawSet(float value) { return input_Process.ffb.ffb_ForceValues[FFB_CH_YAW] = value, 0; }
+int32_t ffb_PitchSet(float value) { return input_Process.ffb.ffb_ForceValues[FFB_CH_PITCH] = value, 0; }
+int32_t ffb_VelocitySet(float value) { return input_Process.ffb.ffb_ForceValues[FFB_CH_VELOCITY] = value, 0; }
+int32_t ffb_GSet(float value) { return input_Process.ffb.ffb_ForceValues[FFB_CH_G] = value, 0; }
+int32_t ffb_BalanceSet(float value) { return input_Process.ffb.ffb_ForceValues[FFB_CH_BALANCE] = value, 0; }
+int32_t ffb_LevelSet(float value) { return input_Process.ffb.ffb_ForceValues[FFB_CH_LEVEL] = value, 0; }
+int32_t ffb_StressSet(float value) { return input_Process.ffb.ffb_ForceValues[FFB_CH_STRESS] = value, 0; }
+int32_t ffb_EngineSet(float value) { return input_Process.ffb.ffb_ForceValues[FFB_CH_ENGINE] = value, 0; }
+int32_t ffb_GroundFrictionSet(float value) { return input_Process.ffb.ffb_ForceValues[FFB_CH_GROUND_FRICTION] = value, 0; }
 
 int32_t ffb_ForceCompose(void) {
     const float k = 0.017453f;
-    const float* c = ffb_Process.ffb_ForceValues;
+    const float* c = input_Process.ffb.ffb_ForceValues;
     float a = c[FFB_CH_YAW], b = c[FFB_CH_PITCH], v = c[FFB_CH_VELOCITY];
     float x = 0.0f, y = 0.0f;
     if (On(FFB_YAW)) {
@@ -402,10 +402,10 @@ int32_t ffb_ForceCompose(void) {
 
 int32_t ffb_VibrateCompose(void) {
     float m = 0.0f;
-    if (On(FFB_STRESS)) m = std::fmax(0.0f, ffb_Process.ffb_ForceValues[FFB_CH_STRESS] * Scale(FFB_STRESS));
-    if (On(FFB_ENGINE)) m = std::fmax(m, ffb_Process.ffb_ForceValues[FFB_CH_ENGINE] * Scale(FFB_ENGINE) * 0.25f);
+    if (On(FFB_STRESS)) m = std::fmax(0.0f, input_Process.ffb.ffb_ForceValues[FFB_CH_STRESS] * Scale(FFB_STRESS));
+    if (On(FFB_ENGINE)) m = std::fmax(m, input_Process.ffb.ffb_ForceValues[FFB_CH_ENGINE] * Scale(FFB_ENGINE) * 0.25f);
     if (On(FFB_GROUND_FRICTION))
-        m = std::fmax(m, ffb_Process.ffb_ForceValues[FFB_CH_GROUND_FRICTION] * Scale(FFB_GROUND_FRICTION) * 0.35f);
+        m = std::fmax(m, input_Process.ffb.ffb_ForceValues[FFB_CH_GROUND_FRICTION] * Scale(FFB_GROUND_FRICTION) * 0.35f);
     return ffb_VibrateRequest(m);
 }
 
@@ -441,8 +441,8 @@ int32_t ffb_EventCrash(void) { return On(FFB_CRASH) ? ffb_ShockRequest(Scale(FFB
 // ---- dispatch ----
 
 void ffb_FrameDispatch(void) {
-    _EJOY_INFO* device = ejoy_Process.ejoy_ActiveDevice;
-    while (_FEEDBACK_EVENT* r = ffb_Process.ffb_ActiveList.tail) {
+    _EJOY_INFO* device = input_Process.ejoy.ejoy_ActiveDevice;
+    while (_FEEDBACK_EVENT* r = input_Process.ffb.ffb_ActiveList.tail) {
         _EJOY_EFFECT* e = ejoy_EffectFind(device, r->kind);
         switch (r->kind) {
         case EJOY_EFFECT_FORCE:
@@ -497,9 +497,9 @@ void ffb_FrameDispatch(void) {
 }
 
 void ffb_StopAll(void) {
-    if (ejoy_Process.ejoy_ActiveDevice) ejoy_InfoEffectsStop(ejoy_Process.ejoy_ActiveDevice);
-    while (ffb_Process.ffb_ActiveList.tail) Give(ffb_Process.ffb_ActiveList.tail);
-    memset(ffb_Process.ffb_ForceValues, 0, sizeof ffb_Process.ffb_ForceValues);
+    if (input_Process.ejoy.ejoy_ActiveDevice) ejoy_InfoEffectsStop(input_Process.ejoy.ejoy_ActiveDevice);
+    while (input_Process.ffb.ffb_ActiveList.tail) Give(input_Process.ffb.ffb_ActiveList.tail);
+    memset(input_Process.ffb.ffb_ForceValues, 0, sizeof input_Process.ffb.ffb_ForceValues);
 }
 
 // ---- aircraft ----
@@ -508,7 +508,7 @@ void ffb_AircraftHalf(int32_t half, const PlaneFeedbackState* plane) {
     bool noControl = !plane || plane->noControl;
     if (half == 0) {
         if (noControl) {
-            for (int32_t ch = FFB_CH_YAW; ch <= FFB_CH_LEVEL; ch++) ffb_Process.ffb_ForceValues[ch] = 0.0f;
+            for (int32_t ch = FFB_CH_YAW; ch <= FFB_CH_LEVEL; ch++) input_Process.ffb.ffb_ForceValues[ch] = 0.0f;
         } else {
             bool airborne = !plane->onGround;
             ffb_YawSet(plane->yawForce);
@@ -550,7 +550,7 @@ void ffb_AircraftHalf(int32_t half, const PlaneFeedbackState* plane) {
             ffb_StressSet(plane->stress);
             float engine = 0.0f, friction = 0.0f;
             if (plane->onGround) {
-                float ab = actions_Process.inmap_ThrottlePresets[INMAP_THROTTLE_AB];
+                float ab = input_Process.actions.inmap_ThrottlePresets[INMAP_THROTTLE_AB];
                 if (ab > 0.0f) engine = Clamp01(plane->engineOutput / ab);
                 if (plane->groundReferenceSpeed > 0.0f) friction = Clamp01(plane->speed / plane->groundReferenceSpeed);
             }
@@ -562,15 +562,15 @@ void ffb_AircraftHalf(int32_t half, const PlaneFeedbackState* plane) {
 }
 
 void ffb_AircraftFrame(const PlaneFeedbackState* plane) {
-    bool first = --ffb_Process.frameCounter1 < 0;
-    bool second = --ffb_Process.frameCounter2 < 0;
+    bool first = --input_Process.ffb.frameCounter1 < 0;
+    bool second = --input_Process.ffb.frameCounter2 < 0;
     if (!first && !second) return;
     if (first) {
-        ffb_Process.frameCounter1 += 8;
+        input_Process.ffb.frameCounter1 += 8;
         ffb_AircraftHalf(0, plane);
     }
     if (second) {
-        ffb_Process.frameCounter2 += 8;
+        input_Process.ffb.frameCounter2 += 8;
         ffb_AircraftHalf(1, plane);
     }
 }

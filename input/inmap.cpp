@@ -39,7 +39,7 @@ void ListUnlink(_INMAP_EVENT* e) {
 }
 
 _INMAP_EVENT* TakeFree(void) {
-    _INMAP_EVENT* e = inmap_Process.inmap_FreeEvents.head;
+    _INMAP_EVENT* e = input_Process.inmap.inmap_FreeEvents.head;
     if (!e) return nullptr;
     ListUnlink(e);
     return e;
@@ -51,7 +51,7 @@ void Release(_INMAP_EVENT* e) {
     e->partner = nullptr;
     e->input = nullptr;
     ListUnlink(e);
-    ListPush(&inmap_Process.inmap_FreeEvents, e);
+    ListPush(&input_Process.inmap.inmap_FreeEvents, e);
 }
 
 void ReleaseAll(_INMAP_EVENT_LIST* list) {
@@ -95,10 +95,10 @@ bool TypingKey(int32_t code) {
 bool ArrowOrC(int32_t code) { return (code >= (int32_t)VK_LEFT && code <= (int32_t)VK_DOWN) || code == 'C'; }
 
 void TablesClear(void) {
-    memset(inmap_Process.keyFull, 0, sizeof inmap_Process.keyFull);
-    memset(inmap_Process.keyNoTyping, 0, sizeof inmap_Process.keyNoTyping);
-    memset(inmap_Process.keyNoArrows, 0, sizeof inmap_Process.keyNoArrows);
-    memset(inmap_Process.joyTable, 0, sizeof inmap_Process.joyTable);
+    memset(input_Process.inmap.keyFull, 0, sizeof input_Process.inmap.keyFull);
+    memset(input_Process.inmap.keyNoTyping, 0, sizeof input_Process.inmap.keyNoTyping);
+    memset(input_Process.inmap.keyNoArrows, 0, sizeof input_Process.inmap.keyNoArrows);
+    memset(input_Process.inmap.joyTable, 0, sizeof input_Process.inmap.joyTable);
 }
 
 void TablesBuild(_INMAP* map) {
@@ -106,27 +106,27 @@ void TablesBuild(_INMAP* map) {
     SortInputs(map);
     for (_INMAP_INPUT* in = map->inputHead; in; in = in->next) {
         if (in->kind == INMAP_KIND_KEYBOARD && in->code >= 0 && in->code < INMAP_KEY_TABLE_SIZE) {
-            if (!inmap_Process.keyFull[in->code]) inmap_Process.keyFull[in->code] = in;
+            if (!input_Process.inmap.keyFull[in->code]) input_Process.inmap.keyFull[in->code] = in;
         } else if (in->kind == INMAP_KIND_JOYSTICK && in->code >= 0 && in->code < INMAP_JOY_TABLE_SIZE) {
-            if (!inmap_Process.joyTable[in->code]) inmap_Process.joyTable[in->code] = in;
+            if (!input_Process.inmap.joyTable[in->code]) input_Process.inmap.joyTable[in->code] = in;
         }
     }
     for (int32_t code = 0; code < INMAP_KEY_TABLE_SIZE; code++) {
-        inmap_Process.keyNoTyping[code] = TypingKey(code) ? nullptr : inmap_Process.keyFull[code];
-        inmap_Process.keyNoArrows[code] = ArrowOrC(code) ? nullptr : inmap_Process.keyFull[code];
+        input_Process.inmap.keyNoTyping[code] = TypingKey(code) ? nullptr : input_Process.inmap.keyFull[code];
+        input_Process.inmap.keyNoArrows[code] = ArrowOrC(code) ? nullptr : input_Process.inmap.keyFull[code];
     }
 }
 
 // After inputs of the active map were added or removed.
 void ActiveMapChanged(_INMAP* map) {
-    if (map && map == inmap_Process.inmap_ActiveMap) TablesBuild(map);
+    if (map && map == input_Process.inmap.inmap_ActiveMap) TablesBuild(map);
 }
 
 // ---- watchers ---------------------------------------------------------------
 
-bool CtrlHeld(void) { return actions_Process.inmap_ActionCtrl || ekey_Screen.ekey_StateTable[VK_CONTROL]; }
-bool ShiftHeld(void) { return actions_Process.inmap_ActionShift || ekey_Screen.ekey_StateTable[VK_SHIFT]; }
-bool AltHeld(void) { return actions_Process.inmap_ActionAlt || ekey_Screen.ekey_StateTable[VK_MENU]; }
+bool CtrlHeld(void) { return input_Process.actions.inmap_ActionCtrl || input_Screen.ekey.ekey_StateTable[VK_CONTROL]; }
+bool ShiftHeld(void) { return input_Process.actions.inmap_ActionShift || input_Screen.ekey.ekey_StateTable[VK_SHIFT]; }
+bool AltHeld(void) { return input_Process.actions.inmap_ActionAlt || input_Screen.ekey.ekey_StateTable[VK_MENU]; }
 
 bool ModifiersHeld(int32_t mods) {
     if ((mods & INMAP_MOD_CTRL) && !CtrlHeld()) return false;
@@ -145,7 +145,7 @@ void Press(_INMAP_INPUT* in) {
     pressed->frames = 0;
     pressed->value = 0.1f;
     pressed->partner = nullptr;
-    ListPush(&inmap_Process.inmap_PressedEvents, pressed);
+    ListPush(&input_Process.inmap.inmap_PressedEvents, pressed);
     if (in->hold) {
         _INMAP_EVENT* held = TakeFree();
         if (!held) return;
@@ -154,7 +154,7 @@ void Press(_INMAP_INPUT* in) {
         held->value = 0.1f;
         held->partner = pressed;
         pressed->partner = held;
-        ListPush(&inmap_Process.inmap_HeldEvents, held);
+        ListPush(&input_Process.inmap.inmap_HeldEvents, held);
     }
 }
 
@@ -176,24 +176,24 @@ float Clamp01(float v) {
 float EventValue(const _INMAP_EVENT* e) {
     const _INMAP_INPUT* in = e->input;
     if (!in || in->kind != INMAP_KIND_JOYSTICK || in->code < 0 || in->code > 10) return Clamp01(e->value);
-    float scale = inmap_Process.inmap_ActiveMap ? inmap_Process.inmap_ActiveMap->scale : 1.0f;
+    float scale = input_Process.inmap.inmap_ActiveMap ? input_Process.inmap.inmap_ActiveMap->scale : 1.0f;
     float v;
     switch (in->code) {
-    case 0: v = -ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_X] * scale; break;
-    case 1: v = ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_X] * scale; break;
-    case 2: v = -ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_Y] * scale; break;
-    case 3: v = ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_Y] * scale; break;
+    case 0: v = -input_Screen.ejoy.ejoy_AxisValue[EJOY_AXIS_X] * scale; break;
+    case 1: v = input_Screen.ejoy.ejoy_AxisValue[EJOY_AXIS_X] * scale; break;
+    case 2: v = -input_Screen.ejoy.ejoy_AxisValue[EJOY_AXIS_Y] * scale; break;
+    case 3: v = input_Screen.ejoy.ejoy_AxisValue[EJOY_AXIS_Y] * scale; break;
     case 4:
         // The options' reversed throttle (2): full power at the lever's back.
-        v = ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_THROTTLE];
-        if (inmap_Process.inmap_UseThrottle == 2) v = 1.0f - v;
+        v = input_Screen.ejoy.ejoy_AxisValue[EJOY_AXIS_THROTTLE];
+        if (input_Process.inmap.inmap_UseThrottle == 2) v = 1.0f - v;
         break;
-    case 5: v = -ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_RUDDER]; break;
-    case 6: v = ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_RUDDER]; break;
-    case 7: v = -ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_U]; break;
-    case 8: v = ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_U]; break;
-    case 9: v = -ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_V]; break;
-    default: v = ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_V]; break;
+    case 5: v = -input_Screen.ejoy.ejoy_AxisValue[EJOY_AXIS_RUDDER]; break;
+    case 6: v = input_Screen.ejoy.ejoy_AxisValue[EJOY_AXIS_RUDDER]; break;
+    case 7: v = -input_Screen.ejoy.ejoy_AxisValue[EJOY_AXIS_U]; break;
+    case 8: v = input_Screen.ejoy.ejoy_AxisValue[EJOY_AXIS_U]; break;
+    case 9: v = -input_Screen.ejoy.ejoy_AxisValue[EJOY_AXIS_V]; break;
+    default: v = input_Screen.ejoy.ejoy_AxisValue[EJOY_AXIS_V]; break;
     }
     return Clamp01(v);
 }
@@ -257,7 +257,7 @@ _INMAP* inmap_MapCreate(const InmapBinding* bindings) {
 
 void inmap_MapFree(_INMAP* map) {
     if (!map) return;
-    if (map == inmap_Process.inmap_ActiveMap) inmap_MapActivate(nullptr);
+    if (map == input_Process.inmap.inmap_ActiveMap) inmap_MapActivate(nullptr);
     while (map->inputHead) inmap_InputDelete(map->inputHead);
     while (map->actionHead) inmap_ActionDelete(map->actionHead);
     mem_Free(map);
@@ -337,10 +337,10 @@ void inmap_InputDelete(_INMAP_INPUT* input) {
     if (!input) return;
     _INMAP* map = input->map;
     // Events of the active map must not keep a freed input.
-    if (map && map == inmap_Process.inmap_ActiveMap) {
+    if (map && map == input_Process.inmap.inmap_ActiveMap) {
         auto same = [input](const _INMAP_INPUT* in) { return in == input; };
-        ReleaseWhere(&inmap_Process.inmap_PressedEvents, same);
-        ReleaseWhere(&inmap_Process.inmap_HeldEvents, same);
+        ReleaseWhere(&input_Process.inmap.inmap_PressedEvents, same);
+        ReleaseWhere(&input_Process.inmap.inmap_HeldEvents, same);
     }
     UnlinkInput(input);
     mem_Free(input);
@@ -403,54 +403,54 @@ int32_t inmap_NameWidth(_INMAP* map) {
 // ---- activation ----------------------------------------------------------------
 
 int32_t inmap_MapActivate(_INMAP* map) {
-    if (inmap_Process.inmap_ActiveMap || inmap_Process.events) {
-        ekey_WatchdogRemove(inmap_Process.keyWatch);
-        ejoy_WatchdogRemove(inmap_Process.joyWatch);
-        inmap_Process.keyWatch = nullptr;
-        inmap_Process.joyWatch = nullptr;
+    if (input_Process.inmap.inmap_ActiveMap || input_Process.inmap.events) {
+        ekey_WatchdogRemove(input_Process.inmap.keyWatch);
+        ejoy_WatchdogRemove(input_Process.inmap.joyWatch);
+        input_Process.inmap.keyWatch = nullptr;
+        input_Process.inmap.joyWatch = nullptr;
         TablesClear();
-        inmap_Process.keyTable = nullptr;
-        inmap_Process.inmap_KeyTableMode = 0;
-        inmap_Process.inmap_ActiveMap = nullptr;
-        inmap_Process.inmap_FreeEvents = inmap_Process.inmap_PressedEvents = inmap_Process.inmap_HeldEvents = _INMAP_EVENT_LIST{};
-        if (inmap_Process.events) mem_Free(inmap_Process.events);
-        inmap_Process.events = nullptr;
+        input_Process.inmap.keyTable = nullptr;
+        input_Process.inmap.inmap_KeyTableMode = 0;
+        input_Process.inmap.inmap_ActiveMap = nullptr;
+        input_Process.inmap.inmap_FreeEvents = input_Process.inmap.inmap_PressedEvents = input_Process.inmap.inmap_HeldEvents = _INMAP_EVENT_LIST{};
+        if (input_Process.inmap.events) mem_Free(input_Process.inmap.events);
+        input_Process.inmap.events = nullptr;
     }
     inmap_StateReset();
     if (!map) return 0;
 
-    inmap_Process.events = (_INMAP_EVENT*)mem_AllocEx(sizeof(_INMAP_EVENT) * INMAP_EVENT_COUNT, 4, "_INMAP_EVENT array");
-    if (!inmap_Process.events) return -1;
-    memset(inmap_Process.events, 0, sizeof(_INMAP_EVENT) * INMAP_EVENT_COUNT);
-    for (int32_t i = 0; i < INMAP_EVENT_COUNT; i++) ListPush(&inmap_Process.inmap_FreeEvents, &inmap_Process.events[i]);
-    inmap_Process.inmap_ActiveMap = map;
+    input_Process.inmap.events = (_INMAP_EVENT*)mem_AllocEx(sizeof(_INMAP_EVENT) * INMAP_EVENT_COUNT, 4, "_INMAP_EVENT array");
+    if (!input_Process.inmap.events) return -1;
+    memset(input_Process.inmap.events, 0, sizeof(_INMAP_EVENT) * INMAP_EVENT_COUNT);
+    for (int32_t i = 0; i < INMAP_EVENT_COUNT; i++) ListPush(&input_Process.inmap.inmap_FreeEvents, &input_Process.inmap.events[i]);
+    input_Process.inmap.inmap_ActiveMap = map;
     TablesBuild(map);
     inmap_KeyTableSelect(1);
     inmap_StateReset();
-    inmap_Process.keyWatch = ekey_WatchdogAdd(inmap_KeyboardWatch);
-    inmap_Process.joyWatch = ejoy_WatchdogAdd(inmap_JoystickWatch);
+    input_Process.inmap.keyWatch = ekey_WatchdogAdd(inmap_KeyboardWatch);
+    input_Process.inmap.joyWatch = ejoy_WatchdogAdd(inmap_JoystickWatch);
     return 0;
 }
 
 int32_t inmap_KeyTableSelect(int32_t mode) {
     if (mode < 0 || mode > 3) mode = 0;
     switch (mode) {
-    case 1: inmap_Process.keyTable = inmap_Process.keyFull; break;
-    case 2: inmap_Process.keyTable = inmap_Process.keyNoTyping; break;
-    case 3: inmap_Process.keyTable = inmap_Process.keyNoArrows; break;
-    default: inmap_Process.keyTable = nullptr; break;
+    case 1: input_Process.inmap.keyTable = input_Process.inmap.keyFull; break;
+    case 2: input_Process.inmap.keyTable = input_Process.inmap.keyNoTyping; break;
+    case 3: input_Process.inmap.keyTable = input_Process.inmap.keyNoArrows; break;
+    default: input_Process.inmap.keyTable = nullptr; break;
     }
-    inmap_Process.inmap_KeyTableMode = mode;
+    input_Process.inmap.inmap_KeyTableMode = mode;
     return mode;
 }
 
-void inmap_KeyboardLayoutSet(int32_t n) { inmap_Process.inmap_KeyboardLayout = n; }
-void inmap_JoystickLayoutSet(int32_t n) { inmap_Process.inmap_JoystickLayout = n; }
+void inmap_KeyboardLayoutSet(int32_t n) { input_Process.inmap.inmap_KeyboardLayout = n; }
+void inmap_JoystickLayoutSet(int32_t n) { input_Process.inmap.inmap_JoystickLayout = n; }
 
 void inmap_StateReset(void) {
-    actions_Process.inmap_ActionCtrl = actions_Process.inmap_ActionShift = actions_Process.inmap_ActionAlt = 0;
-    ReleaseAll(&inmap_Process.inmap_PressedEvents);
-    ReleaseAll(&inmap_Process.inmap_HeldEvents);
+    input_Process.actions.inmap_ActionCtrl = input_Process.actions.inmap_ActionShift = input_Process.actions.inmap_ActionAlt = 0;
+    ReleaseAll(&input_Process.inmap.inmap_PressedEvents);
+    ReleaseAll(&input_Process.inmap.inmap_HeldEvents);
 }
 
 // ---- watchers ------------------------------------------------------------------
@@ -458,32 +458,32 @@ void inmap_StateReset(void) {
 int32_t inmap_KeyboardWatch(int32_t key, int32_t down) {
     if (key < 0 || key >= INMAP_KEY_TABLE_SIZE) return 0;
     if (down) {
-        if (inmap_Process.inmap_SuspendFlag || !inmap_Process.keyTable) return 0;
-        _INMAP_INPUT* in = Choose(inmap_Process.keyTable[key], INMAP_KIND_KEYBOARD, key, inmap_Process.inmap_KeyboardLayout);
+        if (input_Process.inmap.inmap_SuspendFlag || !input_Process.inmap.keyTable) return 0;
+        _INMAP_INPUT* in = Choose(input_Process.inmap.keyTable[key], INMAP_KIND_KEYBOARD, key, input_Process.inmap.inmap_KeyboardLayout);
         if (in) Press(in);
         return 0;
     }
-    ReleaseWhere(&inmap_Process.inmap_HeldEvents,
+    ReleaseWhere(&input_Process.inmap.inmap_HeldEvents,
                  [key](const _INMAP_INPUT* in) { return in->kind == INMAP_KIND_KEYBOARD && in->code == key; });
     int32_t bit = key == (int32_t)VK_SHIFT     ? INMAP_MOD_SHIFT
                   : key == (int32_t)VK_CONTROL ? INMAP_MOD_CTRL
                   : key == (int32_t)VK_MENU    ? INMAP_MOD_ALT
                                                : 0;
-    if (bit) ReleaseWhere(&inmap_Process.inmap_HeldEvents, [bit](const _INMAP_INPUT* in) { return (in->modifiers & bit) != 0; });
+    if (bit) ReleaseWhere(&input_Process.inmap.inmap_HeldEvents, [bit](const _INMAP_INPUT* in) { return (in->modifiers & bit) != 0; });
     return 0;
 }
 
 int32_t inmap_JoystickWatch(int32_t code, int32_t down) {
     if (code < 0 || code >= INMAP_JOY_TABLE_SIZE) return 0;
     if (down) {
-        if (inmap_Process.inmap_SuspendFlag || !inmap_Process.inmap_ActiveMap) return 0;
-        if (code == 4 && !inmap_Process.inmap_UseThrottle) return 0;
-        if ((code == 5 || code == 6) && !inmap_Process.inmap_UseRudder) return 0;
-        _INMAP_INPUT* in = Choose(inmap_Process.joyTable[code], INMAP_KIND_JOYSTICK, code, inmap_Process.inmap_JoystickLayout);
+        if (input_Process.inmap.inmap_SuspendFlag || !input_Process.inmap.inmap_ActiveMap) return 0;
+        if (code == 4 && !input_Process.inmap.inmap_UseThrottle) return 0;
+        if ((code == 5 || code == 6) && !input_Process.inmap.inmap_UseRudder) return 0;
+        _INMAP_INPUT* in = Choose(input_Process.inmap.joyTable[code], INMAP_KIND_JOYSTICK, code, input_Process.inmap.inmap_JoystickLayout);
         if (in) Press(in);
         return 0;
     }
-    ReleaseWhere(&inmap_Process.inmap_HeldEvents,
+    ReleaseWhere(&input_Process.inmap.inmap_HeldEvents,
                  [code](const _INMAP_INPUT* in) { return in->kind == INMAP_KIND_JOYSTICK && in->code == code; });
     return 0;
 }
@@ -491,24 +491,24 @@ int32_t inmap_JoystickWatch(int32_t code, int32_t down) {
 // ---- resolution ----------------------------------------------------------------
 
 void inmap_Resolve(void) {
-    if (!inmap_Process.inmap_ActiveMap) return;
-    actions_Process.inmap_ActionCtrl = actions_Process.inmap_ActionShift = actions_Process.inmap_ActionAlt = 0;
-    for (_INMAP_EVENT* e = inmap_Process.inmap_HeldEvents.head; e;) {
+    if (!input_Process.inmap.inmap_ActiveMap) return;
+    input_Process.actions.inmap_ActionCtrl = input_Process.actions.inmap_ActionShift = input_Process.actions.inmap_ActionAlt = 0;
+    for (_INMAP_EVENT* e = input_Process.inmap.inmap_HeldEvents.head; e;) {
         _INMAP_EVENT* next = e->next;
         Dispatch(e);
         e = next;
     }
-    for (_INMAP_EVENT* e = inmap_Process.inmap_PressedEvents.head; e;) {
+    for (_INMAP_EVENT* e = input_Process.inmap.inmap_PressedEvents.head; e;) {
         _INMAP_EVENT* next = e->next;
         if (!e->partner) Dispatch(e);
         e = next;
     }
-    ReleaseAll(&inmap_Process.inmap_PressedEvents);
-    for (_INMAP_EVENT* e = inmap_Process.inmap_HeldEvents.head; e; e = e->next) {
+    ReleaseAll(&input_Process.inmap.inmap_PressedEvents);
+    for (_INMAP_EVENT* e = input_Process.inmap.inmap_HeldEvents.head; e; e = e->next) {
         if (e->frames < INT32_MAX) e->frames++;
         e->value = Clamp01(e->value + 0.05f);
     }
-    if (CtrlHeld()) actions_Process.inmap_InputCurrent.flags |= INPUT_CTRL;
-    if (ShiftHeld()) actions_Process.inmap_InputCurrent.flags |= INPUT_SHIFT;
-    if (AltHeld()) actions_Process.inmap_InputCurrent.flags |= INPUT_ALT;
+    if (CtrlHeld()) input_Process.actions.inmap_InputCurrent.flags |= INPUT_CTRL;
+    if (ShiftHeld()) input_Process.actions.inmap_InputCurrent.flags |= INPUT_SHIFT;
+    if (AltHeld()) input_Process.actions.inmap_InputCurrent.flags |= INPUT_ALT;
 }

@@ -160,7 +160,7 @@ int32_t inmap_JoystickWatch(int32_t code, int32_t down);
 // (cockpit_InputPoll) runs in its order. The start: the current record
 // copied to the previous one and cleared, the screen state request and the
 // action queue emptied, and the inputs resolved (the actions of the rooms
-// above queued, inmap_Actions).
+// above queued, input_Process.actions.inmap_Actions).
 void inmap_PollBegin(void);
 // A cleared current record.
 void inmap_PollClear(void);

@@ -34,7 +34,7 @@ void SetError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void SetError(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    vsnprintf(inmapfile_Process.inmap_TextError, sizeof inmapfile_Process.inmap_TextError, format, args);
+    vsnprintf(input_Process.inmapfile.inmap_TextError, sizeof input_Process.inmapfile.inmap_TextError, format, args);
     va_end(args);
 }
 
@@ -87,8 +87,8 @@ struct ParseState {
 
 // A line that cannot be taken: counted, and the first one's reason kept.
 void SkipLine(const ParseState& st, const char* why) {
-    if (inmapfile_Process.inmap_TextSkipped++ == 0)
-        snprintf(inmapfile_Process.inmap_TextSkipReason, sizeof inmapfile_Process.inmap_TextSkipReason, "line %ld %s", (long)st.lineNumber, why);
+    if (input_Process.inmapfile.inmap_TextSkipped++ == 0)
+        snprintf(input_Process.inmapfile.inmap_TextSkipReason, sizeof input_Process.inmapfile.inmap_TextSkipReason, "line %ld %s", (long)st.lineNumber, why);
 }
 
 // One line of a map text (without its line end). The player may have typed
@@ -265,9 +265,9 @@ int32_t WriteReplacing(const char* fileName, const std::string& text) {
 // ---- reading ------------------------------------------------------------------
 
 int32_t inmap_TextParse(_INMAP* map, const char* text, size_t length) {
-    inmapfile_Process.inmap_TextError[0] = 0;
-    inmapfile_Process.inmap_TextSkipped = 0;
-    inmapfile_Process.inmap_TextSkipReason[0] = 0;
+    input_Process.inmapfile.inmap_TextError[0] = 0;
+    input_Process.inmapfile.inmap_TextSkipped = 0;
+    input_Process.inmapfile.inmap_TextSkipReason[0] = 0;
     if (!map || (!text && length)) {
         SetError("no map or no text");
         return -1;
@@ -300,7 +300,7 @@ int32_t inmap_TextParse(_INMAP* map, const char* text, size_t length) {
 }
 
 _INMAP* inmap_TextLoad(const char* fileName) {
-    inmapfile_Process.inmap_TextError[0] = 0;
+    input_Process.inmapfile.inmap_TextError[0] = 0;
     if (!fileName) return nullptr;
     FILE* f = plat_FOpen(fileName, "rb");
     if (!f) {
@@ -313,23 +313,23 @@ _INMAP* inmap_TextLoad(const char* fileName) {
     fclose(f);
     if (failed || length > (size_t)INMAP_FILE_MAX) {
         SetError(failed ? "cannot be read" : "is larger than %ld bytes", (long)INMAP_FILE_MAX);
-        fprintf(stderr, "inmap_TextLoad: %s: %s\n", fileName, inmapfile_Process.inmap_TextError);
+        fprintf(stderr, "inmap_TextLoad: %s: %s\n", fileName, input_Process.inmapfile.inmap_TextError);
         return nullptr;
     }
     _INMAP* map = inmap_MapCreate(nullptr);
     if (!map) {
         SetError("out of memory");
-        fprintf(stderr, "inmap_TextLoad: %s: %s\n", fileName, inmapfile_Process.inmap_TextError);
+        fprintf(stderr, "inmap_TextLoad: %s: %s\n", fileName, input_Process.inmapfile.inmap_TextError);
         return nullptr;
     }
     if (inmap_TextParse(map, buffer.data(), length) != 0) {
-        fprintf(stderr, "inmap_TextLoad: %s: %s\n", fileName, inmapfile_Process.inmap_TextError);
+        fprintf(stderr, "inmap_TextLoad: %s: %s\n", fileName, input_Process.inmapfile.inmap_TextError);
         inmap_MapFree(map);
         return nullptr;
     }
-    if (inmapfile_Process.inmap_TextSkipped)
-        fprintf(stderr, "inmap_TextLoad: %s: %ld line(s) skipped, the first: %s\n", fileName, (long)inmapfile_Process.inmap_TextSkipped,
-                inmapfile_Process.inmap_TextSkipReason);
+    if (input_Process.inmapfile.inmap_TextSkipped)
+        fprintf(stderr, "inmap_TextLoad: %s: %ld line(s) skipped, the first: %s\n", fileName, (long)input_Process.inmapfile.inmap_TextSkipped,
+                input_Process.inmapfile.inmap_TextSkipReason);
     return map;
 }
 
@@ -393,7 +393,7 @@ int32_t inmap_ReportWrite(_INMAP* map, const InmapActionDef* table, const char* 
 const char* inmap_FileName(void) { return app_Process.app_Record.inputMapName[0] ? app_Process.app_Record.inputMapName : INMAP_FILE_DEFAULT; }
 
 _INMAP* inmap_MapOpen(void) {
-    if (inmapfile_Process.inmap_OpenMap) return inmapfile_Process.inmap_OpenMap;
+    if (input_Process.inmapfile.inmap_OpenMap) return input_Process.inmapfile.inmap_OpenMap;
     const char* fileName = inmap_FileName();
     _INMAP* map = inmap_TextLoad(fileName);
     if (map && map->version != INMAP_VERSION) {
@@ -401,12 +401,12 @@ _INMAP* inmap_MapOpen(void) {
                 (long)map->version, (long)INMAP_VERSION);
         inmap_MapFree(map);
         map = nullptr;
-    } else if (!map && inmapfile_Process.inmap_TextError[0] && plat_FileExists(fileName)) {
+    } else if (!map && input_Process.inmapfile.inmap_TextError[0] && plat_FileExists(fileName)) {
         fprintf(stderr, "inmap_MapOpen: %s: the default bindings replace it\n", fileName);
     }
     if (!map) {
         map = inmap_MapCreate(inmap_DefaultBindings);
-        if (map && inmapdefault_Process.inmap_ExtraBindings && inmap_BindingsAdd(map, inmapdefault_Process.inmap_ExtraBindings) != 0) {
+        if (map && input_Process.inmapdefault.inmap_ExtraBindings && inmap_BindingsAdd(map, input_Process.inmapdefault.inmap_ExtraBindings) != 0) {
             inmap_MapFree(map);
             map = nullptr;
         }
@@ -418,31 +418,31 @@ _INMAP* inmap_MapOpen(void) {
         // take its place; when no copy can be made it stays as it is.
         if (efile_KeepBackup(fileName) == 0) inmap_TextWrite(map, fileName);
     }
-    inmapfile_Process.inmap_OpenMap = map;
+    input_Process.inmapfile.inmap_OpenMap = map;
     inmap_ReportWrite(map, inmap_ActionTable, INMAP_REPORT_FILE);
 
     ejoy_ThrottleThresholdSet(map->threshold);
     inmap_KeyboardLayoutSet(0);
     inmap_JoystickLayoutSet(settings_Process.app_Settings.JOYSTICK_LAYOUT);
-    ejoy_Process.ejoy_EnableFlag = settings_Process.app_Settings.JOYSTICK_ENABLE;
-    inmap_Process.inmap_UseRudder = settings_Process.app_Settings.RUDDER_ENABLE;
-    inmap_Process.inmap_UseThrottle = settings_Process.app_Settings.THROTTLE_ENABLE;
+    input_Process.ejoy.ejoy_EnableFlag = settings_Process.app_Settings.JOYSTICK_ENABLE;
+    input_Process.inmap.inmap_UseRudder = settings_Process.app_Settings.RUDDER_ENABLE;
+    input_Process.inmap.inmap_UseThrottle = settings_Process.app_Settings.THROTTLE_ENABLE;
     return map;
 }
 
 void inmap_MapClose(void) {
-    if (!inmapfile_Process.inmap_OpenMap) return;
+    if (!input_Process.inmapfile.inmap_OpenMap) return;
     inmap_MapActivate(nullptr);
-    inmap_MapFree(inmapfile_Process.inmap_OpenMap);
-    inmapfile_Process.inmap_OpenMap = nullptr;
+    inmap_MapFree(input_Process.inmapfile.inmap_OpenMap);
+    input_Process.inmapfile.inmap_OpenMap = nullptr;
 }
 
 void inmap_JoystickButtonsRemap(void) {
-    _INMAP* map = inmapfile_Process.inmap_OpenMap;
+    _INMAP* map = input_Process.inmapfile.inmap_OpenMap;
     if (!map) return;
     // An active map re-sorts its input list whenever an input is added, which
     // the walks below must not see: it is activated again at the end.
-    bool active = map == inmap_Process.inmap_ActiveMap;
+    bool active = map == input_Process.inmap.inmap_ActiveMap;
     if (active) inmap_MapActivate(nullptr);
     auto isJoy = [](const _INMAP_INPUT* in, int32_t code) {
         return in->kind == INMAP_KIND_JOYSTICK && in->code == code;

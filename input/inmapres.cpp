@@ -14,7 +14,7 @@ namespace {
 // Whoever frees the block (a heap mark's release among them), the pointer
 // goes with it.
 void Forget(void* data) {
-    if (data == inmapres_Process.inmap_Resource) inmapres_Process.inmap_Resource = nullptr;
+    if (data == input_Process.inmapres.inmap_Resource) input_Process.inmapres.inmap_Resource = nullptr;
 }
 
 }  // namespace
@@ -24,7 +24,7 @@ int32_t inmap_ResourceLoad(void) {
     FileTable* table = file_TableLoad(INMAP_RESOURCE_NAME);
     if (!table) return -1;
     mem_TagSet(table, INMAP_RESOURCE_TAG);
-    inmapres_Process.inmap_Resource = table;
+    input_Process.inmapres.inmap_Resource = table;
     mem_FreeCallbackAdd(table, Forget);
     const char* version = inmap_ResourceText(INMAP_ITEM_VERSION);
     if (!version || atol(version) != 1) app_FatalErrorBox("inmap_ResourceLoad", INMAP_RESOURCE_NAME);
@@ -32,17 +32,17 @@ int32_t inmap_ResourceLoad(void) {
 }
 
 void inmap_ResourceFree(void) {
-    if (inmapres_Process.inmap_Resource) mem_Free(inmapres_Process.inmap_Resource);
-    inmapres_Process.inmap_Resource = nullptr;
+    if (input_Process.inmapres.inmap_Resource) mem_Free(input_Process.inmapres.inmap_Resource);
+    input_Process.inmapres.inmap_Resource = nullptr;
 }
 
 void inmap_ResourceKeep(void) {
-    if (!inmapres_Process.inmap_Resource) inmap_ResourceLoad();
+    if (!input_Process.inmapres.inmap_Resource) inmap_ResourceLoad();
 }
 
 const char* inmap_ResourceText(int32_t item) {
-    if (!inmapres_Process.inmap_Resource || item < 0) return nullptr;
-    const FileTableEntry* e = file_TableEntryGet(inmapres_Process.inmap_Resource, (uint32_t)item);
+    if (!input_Process.inmapres.inmap_Resource || item < 0) return nullptr;
+    const FileTableEntry* e = file_TableEntryGet(input_Process.inmapres.inmap_Resource, (uint32_t)item);
     return e ? e->text : nullptr;
 }
 

@@ -13,8 +13,8 @@ namespace {
 void DeviceApply(uint8_t guid[16]) {
     if (_EJOY_INFO* info = ejoy_InfoFindByGuid(guid))
         ejoy_DeviceSelect(info);
-    else if (ejoy_Process.ejoy_ActiveDevice)
-        memcpy(guid, ejoy_Process.ejoy_ActiveDevice->instanceGuid, 16);
+    else if (input_Process.ejoy.ejoy_ActiveDevice)
+        memcpy(guid, input_Process.ejoy.ejoy_ActiveDevice->instanceGuid, 16);
     else
         memset(guid, 0, 16);
 }

@@ -12,15 +12,15 @@ namespace {
 int TableIndex(uint32_t vk, bool extended) { return (int)(vk & 0x7F) + (extended ? 128 : 0); }
 
 void MarkDown(uint32_t vk, bool extended, uint8_t value) {
-    keyqueue_Process.app_KeyState.downTable[TableIndex(vk, extended)] = value;
+    input_Process.keyqueue.app_KeyState.downTable[TableIndex(vk, extended)] = value;
     // Right Control also counts as Control for the modifier word.
-    if (extended && vk == VK_CONTROL) keyqueue_Process.app_KeyState.downTable[VK_CONTROL] = value;
+    if (extended && vk == VK_CONTROL) input_Process.keyqueue.app_KeyState.downTable[VK_CONTROL] = value;
 }
 
 }  // namespace
 
 uint32_t app_KeyQueuePop(void) {
-    AppKeyMessageState& k = keyqueue_Process.app_KeyState;
+    AppKeyMessageState& k = input_Process.keyqueue.app_KeyState;
     if (k.readIndex == k.writeIndex) return 0;
     uint32_t entry = k.queue[k.readIndex];
     k.readIndex = (k.readIndex + 1) % APP_KEY_QUEUE_SIZE;
@@ -28,19 +28,19 @@ uint32_t app_KeyQueuePop(void) {
 }
 
 void app_KeyQueueClear(void) {
-    keyqueue_Process.app_KeyState.readIndex = 0;
-    keyqueue_Process.app_KeyState.writeIndex = 0;
+    input_Process.keyqueue.app_KeyState.readIndex = 0;
+    input_Process.keyqueue.app_KeyState.writeIndex = 0;
 }
 
-void app_KeyStateClear(void) { memset(&keyqueue_Process.app_KeyState, 0, sizeof keyqueue_Process.app_KeyState); }
+void app_KeyStateClear(void) { memset(&input_Process.keyqueue.app_KeyState, 0, sizeof input_Process.keyqueue.app_KeyState); }
 
 void app_KeyDownClear(void) {
-    memset(keyqueue_Process.app_KeyState.downTable, 0, sizeof keyqueue_Process.app_KeyState.downTable);
-    memset(keyqueue_Process.app_KeyState.heldKeys, 0, sizeof keyqueue_Process.app_KeyState.heldKeys);
+    memset(input_Process.keyqueue.app_KeyState.downTable, 0, sizeof input_Process.keyqueue.app_KeyState.downTable);
+    memset(input_Process.keyqueue.app_KeyState.heldKeys, 0, sizeof input_Process.keyqueue.app_KeyState.heldKeys);
 }
 
 void app_KeyMessageDown(uintptr_t wParam, intptr_t lParam) {
-    AppKeyMessageState& k = keyqueue_Process.app_KeyState;
+    AppKeyMessageState& k = input_Process.keyqueue.app_KeyState;
     uint32_t vk = (uint32_t)(wParam & 0xFF);
     bool extended = ((uint32_t)lParam & KF_EXTENDED_BIT) != 0;
     ekey_KeyDown((int32_t)vk, (uint32_t)lParam);
@@ -67,20 +67,20 @@ void app_KeyMessageDown(uintptr_t wParam, intptr_t lParam) {
 void app_KeyMessageUp(uintptr_t wParam, intptr_t lParam) {
     uint32_t vk = (uint32_t)(wParam & 0xFF);
     ekey_KeyUp((int32_t)vk);
-    keyqueue_Process.app_KeyState.heldKeys[vk] = 0;
+    input_Process.keyqueue.app_KeyState.heldKeys[vk] = 0;
     MarkDown(vk, ((uint32_t)lParam & KF_EXTENDED_BIT) != 0, 0);
 }
 
 void app_KeyMessageChar(uintptr_t wParam) {
     uint32_t ch = (uint32_t)(wParam & 0xFF);
     ekey_CharAdd((int32_t)ch);
-    if (uint32_t* entry = keyqueue_Process.app_KeyState.lastEntry) *entry = (*entry & 0xFFFF00FFu) | (ch << 8);
+    if (uint32_t* entry = input_Process.keyqueue.app_KeyState.lastEntry) *entry = (*entry & 0xFFFF00FFu) | (ch << 8);
 }
 
 void app_KeyReleaseAll(void) {
     for (int vk = 0; vk < 256; vk++)
-        if (keyqueue_Process.app_KeyState.heldKeys[vk]) {
-            keyqueue_Process.app_KeyState.heldKeys[vk] = 0;
+        if (input_Process.keyqueue.app_KeyState.heldKeys[vk]) {
+            input_Process.keyqueue.app_KeyState.heldKeys[vk] = 0;
             ekey_KeyUp(vk);
         }
     app_KeyDownClear();

@@ -9,11 +9,11 @@
 #include "input/cursor.h"
 #include "base/app.h"
 
-void app_MouseHookSet(AppMouseHook callback) { mouse_Process.app_MouseState.callback = callback; }
-void app_MouseModeSet(int32_t value) { mouse_Process.app_MouseState.mode = value; }
+void app_MouseHookSet(AppMouseHook callback) { input_Process.mouse.app_MouseState.callback = callback; }
+void app_MouseModeSet(int32_t value) { input_Process.mouse.app_MouseState.mode = value; }
 
 void app_MouseReset(void) {
-    AppMouseTrack& t = mouse_Process.app_MouseTrack;
+    AppMouseTrack& t = input_Process.mouse.app_MouseTrack;
     t.held = AppMouseButtons{};
     t.pressed = AppMouseButtons{};
     t.released = AppMouseButtons{};
@@ -22,7 +22,7 @@ void app_MouseReset(void) {
 }
 
 void app_MouseFramePost(void) {
-    AppMouseTrack& t = mouse_Process.app_MouseTrack;
+    AppMouseTrack& t = input_Process.mouse.app_MouseTrack;
     t.pressed = AppMouseButtons{};
     t.released = AppMouseButtons{};
     t.dirLeft = t.dirRight = t.dirUp = t.dirDown = 0;
@@ -30,7 +30,7 @@ void app_MouseFramePost(void) {
 }
 
 void app_MousePoll(void) {
-    AppMouseTrack& t = mouse_Process.app_MouseTrack;
+    AppMouseTrack& t = input_Process.mouse.app_MouseTrack;
     if (!t.tracking) return;
     int x = 0, y = 0;
     plat_CursorGetPos(&x, &y);
@@ -75,7 +75,7 @@ const ButtonMessage* FindButtonMessage(uint32_t msg) {
 }  // namespace
 
 void app_MouseTrackUpdate(uint32_t msg, uintptr_t, intptr_t lParam) {
-    AppMouseTrack& t = mouse_Process.app_MouseTrack;
+    AppMouseTrack& t = input_Process.mouse.app_MouseTrack;
     if (!t.tracking) return;
     int32_t event = 0;
     if (msg == WM_MOUSEMOVE) {
@@ -94,7 +94,7 @@ void app_MouseTrackUpdate(uint32_t msg, uintptr_t, intptr_t lParam) {
 }
 
 int32_t app_MouseTranslate(int32_t buttons, intptr_t lParam, uint32_t msg, int32_t client) {
-    AppMouseState& m = mouse_Process.app_MouseState;
+    AppMouseState& m = input_Process.mouse.app_MouseState;
     m.buttons = buttons;
     if (client) {
         m.x = plat_LoWordSigned(lParam);

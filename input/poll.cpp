@@ -21,7 +21,7 @@ constexpr int32_t kKeyWordsPerFrame = APP_KEY_QUEUE_SIZE;
 
 void KeyEventStore(uint32_t word) {
     uint16_t mods = (uint16_t)(word >> 16);
-    InputKeyEvent& e = poll_Process.inmap_KeyEvent;
+    InputKeyEvent& e = input_Process.poll.inmap_KeyEvent;
     e.key = (uint8_t)(word & 0xFF);
     e.character = (uint8_t)((word >> 8) & 0xFF);
     e.keyValue = (uint16_t)(e.key + mods);
@@ -31,36 +31,36 @@ void KeyEventStore(uint32_t word) {
 }  // namespace
 
 void inmap_PollClear(void) {
-    memset(&actions_Process.inmap_InputCurrent, 0, INPUT_STATE_COPIED);
-    actions_Process.inmap_InputCurrent.cursorItem = -1;
-    actions_Process.inmap_InputCurrent.flags = INPUT_CLEARED;
+    memset(&input_Process.actions.inmap_InputCurrent, 0, INPUT_STATE_COPIED);
+    input_Process.actions.inmap_InputCurrent.cursorItem = -1;
+    input_Process.actions.inmap_InputCurrent.flags = INPUT_CLEARED;
 }
 
 void inmap_PollBegin(void) {
-    memcpy(&actions_Process.inmap_InputPrevious, &actions_Process.inmap_InputCurrent, INPUT_STATE_COPIED);
-    actions_Process.inmap_ScreenStateRequest = 0;
-    actions_Process.inmap_ActionCount = 0;
-    poll_Process.keyWords = 0;
+    memcpy(&input_Process.actions.inmap_InputPrevious, &input_Process.actions.inmap_InputCurrent, INPUT_STATE_COPIED);
+    input_Process.actions.inmap_ScreenStateRequest = 0;
+    input_Process.actions.inmap_ActionCount = 0;
+    input_Process.poll.keyWords = 0;
     inmap_PollClear();
     inmap_Resolve();
 }
 
 void inmap_EndMissionKeyPoll(void) {
     int32_t key = settings_Process.app_Settings.EKEY_INDEX_END_MISSION;
-    if (key >= 0 && key < EKEY_TABLE_SIZE && ekey_Screen.ekey_PressedTable[key] && actions_Process.inmap_InputCurrent.command == 0)
-        actions_Process.inmap_InputCurrent.command = INPUT_CMD_END_MISSION;
+    if (key >= 0 && key < EKEY_TABLE_SIZE && input_Screen.ekey.ekey_PressedTable[key] && input_Process.actions.inmap_InputCurrent.command == 0)
+        input_Process.actions.inmap_InputCurrent.command = INPUT_CMD_END_MISSION;
 }
 
 void inmap_KeyEventNone(void) {
-    poll_Process.inmap_KeyEvent.key = 0;
-    poll_Process.inmap_KeyEvent.keyValue = 0;
+    input_Process.poll.inmap_KeyEvent.key = 0;
+    input_Process.poll.inmap_KeyEvent.keyValue = 0;
 }
 
 bool inmap_KeyWordNext(void) {
-    if (poll_Process.keyWords >= kKeyWordsPerFrame) return false;
+    if (input_Process.poll.keyWords >= kKeyWordsPerFrame) return false;
     uint32_t word = app_KeyQueuePop();
     if (!word) return false;
-    poll_Process.keyWords++;
+    input_Process.poll.keyWords++;
     KeyEventStore(word);
     return true;
 }
@@ -68,24 +68,24 @@ bool inmap_KeyWordNext(void) {
 void inmap_PollCursor(void) {
     // The virtual cursor's item and the mouse's left button while the
     // cursor is on.
-    if (!vcursor_ClientLevel.vcursor_Enabled) return;
-    _INPUT_STATE& cur = actions_Process.inmap_InputCurrent;
-    cur.cursorItem = vcursor_ClientLevel.vcursor_Item;
+    if (!input_ClientLevel.vcursor.vcursor_Enabled) return;
+    _INPUT_STATE& cur = input_Process.actions.inmap_InputCurrent;
+    cur.cursorItem = input_ClientLevel.vcursor.vcursor_Item;
     uint32_t bits = 0;
-    if (mouse_Process.app_MouseTrack.held.left) bits |= 1;
-    if (mouse_Process.app_MouseTrack.pressed.left) bits |= 2;
-    if (mouse_Process.app_MouseTrack.released.left) bits |= 4;
+    if (input_Process.mouse.app_MouseTrack.held.left) bits |= 1;
+    if (input_Process.mouse.app_MouseTrack.pressed.left) bits |= 2;
+    if (input_Process.mouse.app_MouseTrack.released.left) bits |= 4;
     cur.mouseButtons = bits;
 }
 
 bool inmap_StickDeflected(void) {
-    const _INPUT_STATE& s = actions_Process.inmap_InputCurrent;
+    const _INPUT_STATE& s = input_Process.actions.inmap_InputCurrent;
     bool centred = s.stickX > -0.2f && s.stickX < 0.2f && s.stickY > -0.3f && s.stickY < 0.3f && s.rudder > -0.2f &&
                    s.rudder < 0.2f;
     return !centred;
 }
 
 void inmap_TimeCompressionCancel(void) {
-    if (cvar_Get(CVAR_TIME_COMPRESSION) != 1 && inmap_StickDeflected() && input_upcalls_Process.input_Debug.timeCompression)
-        input_upcalls_Process.input_Debug.timeCompression(1);
+    if (cvar_Get(CVAR_TIME_COMPRESSION) != 1 && inmap_StickDeflected() && input_Process.upcalls.input_Debug.timeCompression)
+        input_Process.upcalls.input_Debug.timeCompression(1);
 }

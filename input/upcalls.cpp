@@ -3,4 +3,4 @@
 
 #include "input/input_state.h"
 
-void input_DebugCallsSet(const InputDebugCalls& calls) { input_upcalls_Process.input_Debug = calls; }
+void input_DebugCallsSet(const InputDebugCalls& calls) { input_Process.upcalls.input_Debug = calls; }

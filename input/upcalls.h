@@ -2,7 +2,7 @@
 // fills and the shell hands down at start-up (app_InputCallsSet,
 // shell/inputcalls.cpp). A null entry means nothing to do, so the input runs,
 // and is tested, without that room. The key actions of the rooms above are
-// not handed down: the input queues them (inmap_Actions) and the flight's
+// not handed down: the input queues them (input_Process.actions.inmap_Actions) and the flight's
 // poll runs them (cockpit_InputPoll).
 #pragma once
 #include <cstdint>

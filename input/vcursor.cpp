@@ -39,10 +39,10 @@ void DrawOn(uint8_t* base) {
     if (!base) return;
     _DRAW_SURFACE s = otw_Process.otw_State.screen;
     s.base = base;
-    vcursor_Blit(vcursor_ClientLevel.vcursor_X, vcursor_ClientLevel.vcursor_Y, vcursor_ClientLevel.vcursor_Data->images[vcursor_ClientLevel.vcursor_Image], &s);
-    vcursor_ClientLevel.vcursor_RenderedX = vcursor_ClientLevel.vcursor_X;
-    vcursor_ClientLevel.vcursor_RenderedY = vcursor_ClientLevel.vcursor_Y;
-    vcursor_ClientLevel.vcursor_Drawn = 1;
+    vcursor_Blit(input_ClientLevel.vcursor.vcursor_X, input_ClientLevel.vcursor.vcursor_Y, input_ClientLevel.vcursor.vcursor_Data->images[input_ClientLevel.vcursor.vcursor_Image], &s);
+    input_ClientLevel.vcursor.vcursor_RenderedX = input_ClientLevel.vcursor.vcursor_X;
+    input_ClientLevel.vcursor.vcursor_RenderedY = input_ClientLevel.vcursor.vcursor_Y;
+    input_ClientLevel.vcursor.vcursor_Drawn = 1;
 }
 
 // The system cursors named for the three images.
@@ -135,62 +135,62 @@ int32_t vcursor_Load(const char* const names[3]) {
         name += n;
     }
     FreeImages(images);
-    vcursor_ClientLevel = {};
-    vcursor_ClientLevel.vcursor_Data = data;
-    vcursor_Process.vcursor_Width = width;
-    vcursor_Process.vcursor_Height = height;
-    vcursor_Process.vcursor_Bytes = (int32_t)bytes;
-    vcursor_ClientLevel.vcursor_Enabled = 1;
+    input_ClientLevel.vcursor = {};
+    input_ClientLevel.vcursor.vcursor_Data = data;
+    input_Process.vcursor.vcursor_Width = width;
+    input_Process.vcursor.vcursor_Height = height;
+    input_Process.vcursor.vcursor_Bytes = (int32_t)bytes;
+    input_ClientLevel.vcursor.vcursor_Enabled = 1;
     // The cursor's clicks come from the mouse tracking record: it follows
     // the buttons while a cursor is loaded.
-    mouse_Process.app_MouseTrack.tracking = 1;
+    input_Process.mouse.app_MouseTrack.tracking = 1;
     return 0;
 }
 
 void vcursor_Free(void) {
-    if (vcursor_ClientLevel.vcursor_Data) {
-        mem_GlobalFreeNamed(vcursor_ClientLevel.vcursor_Data);
-        mouse_Process.app_MouseTrack.tracking = 0;
+    if (input_ClientLevel.vcursor.vcursor_Data) {
+        mem_GlobalFreeNamed(input_ClientLevel.vcursor.vcursor_Data);
+        input_Process.mouse.app_MouseTrack.tracking = 0;
     }
-    vcursor_ClientLevel = {};
+    input_ClientLevel.vcursor = {};
     SystemCursorsForget();
 }
 
 int32_t vcursor_ImageSet(int32_t image) {
-    if (!vcursor_ClientLevel.vcursor_Data) return 0;
-    vcursor_ClientLevel.vcursor_Image = image < 0 ? 0 : image > 2 ? 2 : image;
+    if (!input_ClientLevel.vcursor.vcursor_Data) return 0;
+    input_ClientLevel.vcursor.vcursor_Image = image < 0 ? 0 : image > 2 ? 2 : image;
     if (vid_Process.vid_State.windowed) {
-        app_CursorLoadSet(kSystemCursors[vcursor_ClientLevel.vcursor_Image]);
+        app_CursorLoadSet(kSystemCursors[input_ClientLevel.vcursor.vcursor_Image]);
     }
-    return vcursor_ClientLevel.vcursor_Image;
+    return input_ClientLevel.vcursor.vcursor_Image;
 }
 
 int32_t vcursor_Track(void) {
     otw_ClipCursor();
     app_PumpMessages();
-    int32_t x = (int32_t)((float)mouse_Process.app_MouseState.x * otw_Process.otw_MouseScaleX);
-    int32_t y = (int32_t)((float)mouse_Process.app_MouseState.y * otw_Process.otw_MouseScaleY);
+    int32_t x = (int32_t)((float)input_Process.mouse.app_MouseState.x * otw_Process.otw_MouseScaleX);
+    int32_t y = (int32_t)((float)input_Process.mouse.app_MouseState.y * otw_Process.otw_MouseScaleY);
     if (x < 1) x = 1;
     if (y < 1) y = 1;
     const int32_t w = otw_Process.otw_State.screen.width, h = otw_Process.otw_State.screen.height;
-    if (x >= w - vcursor_Process.vcursor_Width - 1) x = w - vcursor_Process.vcursor_Width - 2;
-    if (y >= h - vcursor_Process.vcursor_Height - 1) y = h - vcursor_Process.vcursor_Height - 2;
-    vcursor_ClientLevel.vcursor_X = x;
-    vcursor_ClientLevel.vcursor_Y = y;
-    vcursor_ClientLevel.vcursor_Moved = 0;
-    if (x == vcursor_ClientLevel.vcursor_RenderedX && y == vcursor_ClientLevel.vcursor_RenderedY) {
-        if (vcursor_ClientLevel.vcursor_Counter <= 0) return vcursor_ClientLevel.vcursor_Counter;
-        vcursor_ClientLevel.vcursor_Counter++;
+    if (x >= w - input_Process.vcursor.vcursor_Width - 1) x = w - input_Process.vcursor.vcursor_Width - 2;
+    if (y >= h - input_Process.vcursor.vcursor_Height - 1) y = h - input_Process.vcursor.vcursor_Height - 2;
+    input_ClientLevel.vcursor.vcursor_X = x;
+    input_ClientLevel.vcursor.vcursor_Y = y;
+    input_ClientLevel.vcursor.vcursor_Moved = 0;
+    if (x == input_ClientLevel.vcursor.vcursor_RenderedX && y == input_ClientLevel.vcursor.vcursor_RenderedY) {
+        if (input_ClientLevel.vcursor.vcursor_Counter <= 0) return input_ClientLevel.vcursor.vcursor_Counter;
+        input_ClientLevel.vcursor.vcursor_Counter++;
     } else {
-        vcursor_ClientLevel.vcursor_Moved = 1;
-        vcursor_ClientLevel.vcursor_Counter = 2;
+        input_ClientLevel.vcursor.vcursor_Moved = 1;
+        input_ClientLevel.vcursor.vcursor_Counter = 2;
     }
-    if (vcursor_ClientLevel.vcursor_Counter > 150) vcursor_ClientLevel.vcursor_Counter = 0;
-    return vcursor_ClientLevel.vcursor_Counter;
+    if (input_ClientLevel.vcursor.vcursor_Counter > 150) input_ClientLevel.vcursor.vcursor_Counter = 0;
+    return input_ClientLevel.vcursor.vcursor_Counter;
 }
 
 void vcursor_Draw(void) {
-    if (!vcursor_ClientLevel.vcursor_Data) return;
+    if (!input_ClientLevel.vcursor.vcursor_Data) return;
     const bool wasLocked = otw_Process.otw_State.locked != 0;
     uint8_t* base = otw_LockSurface();
     DrawOn(base);
@@ -198,7 +198,7 @@ void vcursor_Draw(void) {
 }
 
 void vcursor_DrawPrimary(void) {
-    if (!vcursor_ClientLevel.vcursor_Data) return;
+    if (!input_ClientLevel.vcursor.vcursor_Data) return;
     uint8_t* base = vid_LockPrimary();
     if (!base) return;
     DrawOn(base);
@@ -206,7 +206,7 @@ void vcursor_DrawPrimary(void) {
 }
 
 void vcursor_Blit(int32_t x, int32_t y, const uint8_t* pixels, const _DRAW_SURFACE* surface) {
-    if (!pixels || !surface || !surface->base || !vcursor_ClientLevel.vcursor_Data) return;
+    if (!pixels || !surface || !surface->base || !input_ClientLevel.vcursor.vcursor_Data) return;
     int32_t rowWidth = 0, depth = 0;
     if (surface->bytesPerPixel == 2) {
         rowWidth = surface->bytesPerRow / 2;
@@ -221,11 +221,11 @@ void vcursor_Blit(int32_t x, int32_t y, const uint8_t* pixels, const _DRAW_SURFA
     const _DRAW_SURFACE current = dsurf_Process.draw_CurrentSurface;
     draw_SelectSurface(surface);
     dsurf_Process.draw_Context.blitSource = const_cast<uint8_t*>(pixels);
-    dsurf_Process.draw_Context.sourceRowWidth = vcursor_Process.vcursor_Width;
-    draw_SetBlitSourceRows(vcursor_Process.vcursor_Height);
+    dsurf_Process.draw_Context.sourceRowWidth = input_Process.vcursor.vcursor_Width;
+    draw_SetBlitSourceRows(input_Process.vcursor.vcursor_Height);
     dsurf_Process.draw_Context.blitDest = surface->base;
     dsurf_Process.draw_Context.destRowWidth = rowWidth;
-    draw_BlitRect(x, y, vcursor_Process.vcursor_Width, vcursor_Process.vcursor_Height, 0, 0, depth, 1);
+    draw_BlitRect(x, y, input_Process.vcursor.vcursor_Width, input_Process.vcursor.vcursor_Height, 0, 0, depth, 1);
     draw_SetBlitSourceRows(0);
     dsurf_Process.draw_CurrentSurface = current;
     dsurf_Process.draw_Context = context;

@@ -103,15 +103,15 @@ int32_t chs_ListDispatch(chs_ZoneList* list, int32_t event, int32_t x, int32_t y
 int32_t chs_MouseEvent(int32_t event, int32_t buttons) {
     chs_ZoneList* list = chs_Current;
     if (!list) return 0;
-    if (event == 1 && list->move) list->move(app_MouseState.x, app_MouseState.y);
+    if (event == 1 && list->move) list->move(input_Process.mouse.app_MouseState.x, input_Process.mouse.app_MouseState.y);
     list->buttons = buttons;
-    return chs_ListDispatch(list, event, app_MouseState.x, app_MouseState.y);
+    return chs_ListDispatch(list, event, input_Process.mouse.app_MouseState.x, input_Process.mouse.app_MouseState.y);
 }
 
 void chs_HookInstall(void) { app_MouseHookSet(chs_MouseEvent); }
 
 void chs_HookRemove(void) {
-    if (app_MouseState.callback == chs_MouseEvent) app_MouseHookSet(nullptr);
+    if (input_Process.mouse.app_MouseState.callback == chs_MouseEvent) app_MouseHookSet(nullptr);
 }
 
 void chs_RepeatTick(chs_ZoneList* list) {

@@ -237,7 +237,7 @@ void mnu_BriefLeave(void) {
 namespace {
 
 bool Held(uint32_t vk) {
-    return app_KeyState.downTable[vk & 0x7F] || app_KeyState.downTable[128 + (vk & 0x7F)];
+    return input_Process.keyqueue.app_KeyState.downTable[vk & 0x7F] || input_Process.keyqueue.app_KeyState.downTable[128 + (vk & 0x7F)];
 }
 
 void PressWhileHeld(uint32_t vk, const char* button) {

@@ -89,7 +89,7 @@ void mnu_LoadingLeave(void) {
     plane_FlightEndClear();
     app_Runner.nextState = app_Runner.followOn2;
     app_TimerTickEnable(world_Process.level.level_GameMode.singlePlayer ? 0 : 1);
-    inmap_InFlight = 1;
+    input_Process.actions.inmap_InFlight = 1;
     menu_Process.mnu_loadout.mnu_FlightStartTick = app_TickCount.load(std::memory_order_relaxed);
 }
 
@@ -257,7 +257,7 @@ void mnu_LoadoutEnter(void) {
 
 namespace {
 
-bool Held(uint32_t vk) { return app_KeyState.downTable[vk & 0x7F] || app_KeyState.downTable[128 + (vk & 0x7F)]; }
+bool Held(uint32_t vk) { return input_Process.keyqueue.app_KeyState.downTable[vk & 0x7F] || input_Process.keyqueue.app_KeyState.downTable[128 + (vk & 0x7F)]; }
 
 }  // namespace
 

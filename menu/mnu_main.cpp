@@ -149,7 +149,7 @@ void mnu_SystemStart(void) {
     if (menu_Process.mnu_tables.mnu_Context && menu_Process.mnu_tables.mnu_Context->callbacks == mnu_CallbackTable) return;
     // A press made in the flight (a click on the cockpit) is not the
     // menus' to take.
-    app_MouseState.leftPressSeen = 0;
+    input_Process.mouse.app_MouseState.leftPressSeen = 0;
     app_TickIncrement = 1;
     menu_Process.mnu_tables.mnu_Context = &menu_Process.mnu_main.context;
     mnu_DisplaySetup();

@@ -157,7 +157,7 @@ void KeyPass(void) {
                  {33, "BtnMapWPR"},     {34, "BtnMapWPL"},     {166, "BtnMapUp"},    {167, "BtnMapRight"},
                  {168, "BtnMapDown"},   {165, "BtnMapLeft"}};
     for (const auto& k : kKeys) {
-        if (!app_KeyState.downTable[k.code & 0xFF]) continue;
+        if (!input_Process.keyqueue.app_KeyState.downTable[k.code & 0xFF]) continue;
         if (mnu_ButtonGetState(c, k.button) == MNU_STATE_PRESSED) continue;
         mnu_ButtonSetState(c, k.button, MNU_STATE_PRESSED);
         if (k.code == 36) mnu_ButtonSetState(c, "BtnMapCenter2", MNU_STATE_HOVER);
@@ -166,7 +166,7 @@ void KeyPass(void) {
 
 void PointerPass(void) {
     if (M().objectCount + M().waypointCount <= 0) return;
-    mnu_MapPointer(app_MouseState.x, app_MouseState.y, app_MouseState.buttons & 1);
+    mnu_MapPointer(input_Process.mouse.app_MouseState.x, input_Process.mouse.app_MouseState.y, input_Process.mouse.app_MouseState.buttons & 1);
 }
 
 // Blits one frame of an icon strip at the record's screen rectangle.

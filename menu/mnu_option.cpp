@@ -470,7 +470,7 @@ void mnu_OptPageChange(int32_t step) {
     }
     SliderZonesDisable();
     mnu_OptCaptureEnd(0);
-    ejoy_EnableFlag = 0;
+    input_Process.ejoy.ejoy_EnableFlag = 0;
     mnu_OptMapWrite();
     switch (o.page) {
     case 1:
@@ -484,7 +484,7 @@ void mnu_OptPageChange(int32_t step) {
     case 6:
         mnu_OptRemapBuild(0);
         // The joystick is read only where its buttons are bound.
-        ejoy_EnableFlag = o.page == 6 ? 1 : 0;
+        input_Process.ejoy.ejoy_EnableFlag = o.page == 6 ? 1 : 0;
         if (o.scrollZone) chs_ZoneEnable(o.scrollZone);
         break;
     default: break;
@@ -785,8 +785,8 @@ void mnu_OptionEnter(void) {
     mnu_AcceptKeyCallbackSet(nullptr);
     mnu_CancelKeyCallbackSet(cbOptAccept);
     inmap_MapOpen();
-    o.savedThrottle = inmap_UseThrottle;
-    inmap_UseThrottle = 0;
+    o.savedThrottle = input_Process.inmap.inmap_UseThrottle;
+    input_Process.inmap.inmap_UseThrottle = 0;
 
     o.knobWidth = o.knobHeight = 0;
     for (int32_t i = 0; i < MNU_OPT_SLIDERS; i++) o.knobs[i] = c ? mnu_ImageAreaFind(c, kSliders[i].knob) : nullptr;
@@ -834,7 +834,7 @@ void mnu_OptionLeave(void) {
     mnu_OptKnobsRead();
     ZonesRemove();
     mnu_PopupClear();
-    inmap_UseThrottle = o.savedThrottle;
+    input_Process.inmap.inmap_UseThrottle = o.savedThrottle;
     mnu_OptMapWrite();
     mnu_OptListFree();
     inmap_MapClose();

@@ -123,7 +123,7 @@ void Defaults(_INMAP_ACTION* a) {
     if (!a || !a->name) return;
     InputsRemove(a);
     DefaultsAdd(a, inmap_DefaultBindings);
-    DefaultsAdd(a, inmap_ExtraBindings);
+    DefaultsAdd(a, input_Process.inmapdefault.inmap_ExtraBindings);
 }
 
 void Changed(void) {
@@ -207,11 +207,11 @@ void mnu_OptRemapKnobPlace(int32_t y) {
 
 int32_t mnu_OptMapWrite(void) {
     MnuOptionState& o = menu_Process.mnu_option.mnu_Option;
-    if (!o.mapChanged || !inmap_OpenMap) return 0;
+    if (!o.mapChanged || !input_Process.inmapfile.inmap_OpenMap) return 0;
     // A failed write keeps the old file and is told (once while it keeps
     // failing); the changes stay to be written again on leaving.
     errno = 0;
-    const int32_t saved = inmap_TextWrite(inmap_OpenMap, inmap_FileName()) == 0;
+    const int32_t saved = inmap_TextWrite(input_Process.inmapfile.inmap_OpenMap, inmap_FileName()) == 0;
     if (!mnu_FileSaveReport(inmap_FileName(), "key bindings", saved)) return -1;
     o.mapChanged = 0;
     return 0;
@@ -232,12 +232,12 @@ void mnu_OptRemapBuild(int32_t) {
     // The map as its file has it: changes not written are dropped. Opening
     // sets the joystick and throttle flags from the settings; this screen
     // keeps its own.
-    int32_t joystick = ejoy_EnableFlag, throttle = inmap_UseThrottle;
+    int32_t joystick = input_Process.ejoy.ejoy_EnableFlag, throttle = input_Process.inmap.inmap_UseThrottle;
     mnu_OptListFree();
     inmap_MapClose();
     _INMAP* map = inmap_MapOpen();
-    ejoy_EnableFlag = joystick;
-    inmap_UseThrottle = throttle;
+    input_Process.ejoy.ejoy_EnableFlag = joystick;
+    input_Process.inmap.inmap_UseThrottle = throttle;
     o.mapChanged = 0;
     o.captureAction = nullptr;
     inmap_ActionsPrune(map);
@@ -294,7 +294,7 @@ void mnu_OptRowsFill(void) {
 }
 
 void mnu_OptStatusUpdate(void) {
-    _INMAP* map = inmap_OpenMap;
+    _INMAP* map = input_Process.inmapfile.inmap_OpenMap;
     bool conflict = false;
     for (const _INMAP_INPUT* in = map ? map->inputHead : nullptr; in && !conflict; in = in->next)
         conflict = OfPage(in) && Conflict(in);
@@ -390,7 +390,7 @@ void cbOptDelete1(int32_t) {
 }
 
 void mnu_OptDefaultsAll(int32_t) {
-    _INMAP* map = inmap_OpenMap;
+    _INMAP* map = input_Process.inmapfile.inmap_OpenMap;
     for (_INMAP_ACTION* a = map ? map->actionHead : nullptr; a; a = a->next) Defaults(a);
     Changed();
 }

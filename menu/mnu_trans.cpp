@@ -353,8 +353,8 @@ void mnu_CursorImageSet(MnuContext* c, const char* imageName, int32_t frames, in
     k.current = 0;
     k.tick = 0;
     k.bytesPerFrame = k.width * k.frameHeight * (k.bitsPerPixel / 8);
-    k.x = app_MouseState.x;
-    k.y = app_MouseState.y;
+    k.x = input_Process.mouse.app_MouseState.x;
+    k.y = input_Process.mouse.app_MouseState.y;
     k.saveUnder = static_cast<uint8_t*>(
         mem_GlobalAllocNamed("XCursor.scratch", k.width * k.frameHeight * kSaveBytesPerPixel));
     k.active = 1;
@@ -362,8 +362,8 @@ void mnu_CursorImageSet(MnuContext* c, const char* imageName, int32_t frames, in
 
 void mnu_CursorStep(void) {
     MnuCursorState& k = menu_Process.mnu_trans.mnu_Cursor;
-    k.x = app_MouseState.x;
-    k.y = app_MouseState.y;
+    k.x = input_Process.mouse.app_MouseState.x;
+    k.y = input_Process.mouse.app_MouseState.y;
     if (!k.active) return;
     if (k.tick < k.delay) {
         k.tick++;

@@ -60,9 +60,9 @@ uint16_t FramePixel(const MnuButton* b, int32_t x, int32_t y) {
 // Steps 3 to 7 of the tracking: the pointer over the rectangle, and the
 // left button.
 void TrackPointer(MnuContext* c, MnuButton* b, const MnuRect& r) {
-    const int32_t mx = app_MouseState.x, my = app_MouseState.y;
+    const int32_t mx = input_Process.mouse.app_MouseState.x, my = input_Process.mouse.app_MouseState.y;
     const int32_t hx = mx + menu_Process.mnu_trans.mnu_Cursor.hotX, hy = my + menu_Process.mnu_trans.mnu_Cursor.hotY;
-    const bool leftHeld = (app_MouseState.buttons & 1) != 0 || app_MouseState.leftPressSeen;
+    const bool leftHeld = (input_Process.mouse.app_MouseState.buttons & 1) != 0 || input_Process.mouse.app_MouseState.leftPressSeen;
     // A button that fired without repeat waits for the button to go up.
     if (!leftHeld) b->waitRelease = 0;
     if (hx < r.left || hx >= r.right || hy < r.top || hy >= r.bottom) {
@@ -259,9 +259,9 @@ int32_t mnu_ButtonsDump(MnuContext* c) {
 }
 
 int32_t mnu_Update(MnuContext* c) {
-    if (app_KeyState.downTable[(VK_UP & 0x7f) + 128] && app_KeyState.downTable[VK_F5]) mnu_ButtonsDump(c);
+    if (input_Process.keyqueue.app_KeyState.downTable[(VK_UP & 0x7f) + 128] && input_Process.keyqueue.app_KeyState.downTable[VK_F5]) mnu_ButtonsDump(c);
     if (menu_Process.mnu_trans.mnu_Transition.running && menu_Process.mnu_trans.mnu_Transition.step) {
-        app_MouseState.leftPressSeen = 0;  // not kept for the screen to come
+        input_Process.mouse.app_MouseState.leftPressSeen = 0;  // not kept for the screen to come
         return menu_Process.mnu_trans.mnu_Transition.step();
     }
     mnu_ButtonsUpdate(c);
@@ -273,7 +273,7 @@ int32_t mnu_Update(MnuContext* c) {
     mnu_CursorStep();
     chs_RepeatTick(&menu_Process.mnu_tables.mnu_ZoneList);
     // The press was offered to the buttons and entries once.
-    app_MouseState.leftPressSeen = 0;
+    input_Process.mouse.app_MouseState.leftPressSeen = 0;
     menu_Process.mnu_update.mnu_UpdateCount++;
     mnu_Idle();
     return 0;

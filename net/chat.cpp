@@ -59,9 +59,9 @@ void Close(void) {
 
 // The first macro whose key is down, or -1.
 int32_t MacroKey(void) {
-    if (!chat_MacrosOn || !ekey_StateTable[KEY_ALT]) return -1;
+    if (!chat_MacrosOn || !input_Screen.ekey.ekey_StateTable[KEY_ALT]) return -1;
     for (int32_t i = 0; i < APP_CHAT_MACROS; i++)
-        if (ekey_StateTable['0' + i]) return i;
+        if (input_Screen.ekey.ekey_StateTable['0' + i]) return i;
     return -1;
 }
 
@@ -154,7 +154,7 @@ void chat_LineKeys(void) {
     const int32_t macro = MacroKey();
     if (macro >= 0) {
         char* m = app_Ini.chat[macro];
-        if (ekey_StateTable[KEY_SHIFT]) {
+        if (input_Screen.ekey.ekey_StateTable[KEY_SHIFT]) {
             text_CopyZ(m, net_ClientLevel.chat.chat_Text, APP_CHAT_MACRO_SIZE);
             app_IniWrite();
             Close();
@@ -164,12 +164,12 @@ void chat_LineKeys(void) {
         }
         return;
     }
-    if (inmap_KeyEvent.keyValue == 27) {
+    if (input_Process.poll.inmap_KeyEvent.keyValue == 27) {
         Close();
         return;
     }
     if (!net_ClientLevel.chat.chat_Active) return;
-    const uint8_t c = inmap_KeyEvent.character;
+    const uint8_t c = input_Process.poll.inmap_KeyEvent.character;
     if (c == 8) {
         const size_t length = strlen(net_ClientLevel.chat.chat_Text);
         if (length) net_ClientLevel.chat.chat_Text[length - 1] = 0;

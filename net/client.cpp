@@ -865,8 +865,8 @@ void Client_Start(void) {
 
     call_IfSet(net_Process.upcalls.net_Cockpit.flightStart);
     plane_FlightStatisticsClear();
-    app_KeyState.readIndex = app_KeyState.writeIndex = 0;
-    memset(app_KeyState.downTable, 0, sizeof app_KeyState.downTable);
+    input_Process.keyqueue.app_KeyState.readIndex = input_Process.keyqueue.app_KeyState.writeIndex = 0;
+    memset(input_Process.keyqueue.app_KeyState.downTable, 0, sizeof input_Process.keyqueue.app_KeyState.downTable);
     call_IfSet(net_Process.upcalls.net_Cockpit.repeaterInit);
     if (!Bridge()) {
         // The last game's squadrons and scores went with its client heap.
@@ -892,7 +892,7 @@ void Client_Start(void) {
 
 void Client_WaitFrame(void) {
     net_Flight.client.Client.waitFrames++;
-    if (ekey_PressedTable[VK_ESCAPE]) {
+    if (input_Screen.ekey.ekey_PressedTable[VK_ESCAPE]) {
         plat_SimLog("client", "wait left frames=%u", net_Flight.client.Client.waitFrames);
         net_Flight.client.Client.endFlag = 1;
         return;
@@ -995,7 +995,7 @@ int32_t FrameSteps(void) {
         FixVec3 eye{(int32_t)view_State.position.x, (int32_t)view_State.position.y, (int32_t)view_State.position.z};
         Client_OwnSoundsAtEye(eye);
         mix_SourcesListener(&eye, nullptr);
-        if (ffb_FeedbackActive) ffb_FrameDispatch();
+        if (input_Process.ffb.ffb_FeedbackActive) ffb_FrameDispatch();
         call_IfSet(net_Process.upcalls.net_Cockpit.cursorFrameUpdate);
         if (app_ModeWord == 4) sky_LightTurn();
     }

@@ -134,7 +134,7 @@ void OnBeenHit(const MsgRecord* ev) {
         return;
     }
     uint32_t kind = weapon_Types[type].kind;
-    if (ffb_FeedbackActive) {
+    if (input_Process.ffb.ffb_FeedbackActive) {
         if (kind & WEAPON_GUN)
             ffb_EventBulletHit();
         else if (kind & WEAPON_MISSILE)

@@ -157,9 +157,9 @@ void Server_WindowTitleUpdate(void) {
 
 int32_t Server_ConsoleKeys(void) {
     if (net_Process.server.Server_LineMode) {
-        if (ekey_PressedTable[VK_ESCAPE]) {
+        if (input_Screen.ekey.ekey_PressedTable[VK_ESCAPE]) {
             net_Process.server.Server_LineMode = 0;
-        } else if (ekey_PressedTable[VK_RETURN]) {
+        } else if (input_Screen.ekey.ekey_PressedTable[VK_RETURN]) {
             switch (net_Process.server.Server_LineMode) {
                 case 1:
                     Server_ConsoleCommand(net_Process.server.Server_Line);
@@ -178,39 +178,39 @@ int32_t Server_ConsoleKeys(void) {
             }
             net_Process.server.Server_Line[0] = 0;
             net_Process.server.Server_LineMode = 0;
-        } else if (ekey_PressedTable[VK_F12]) {
+        } else if (input_Screen.ekey.ekey_PressedTable[VK_F12]) {
             net_Process.server.Server_F12Toggle ^= 1;
         } else {
             // The characters typed this frame; backspace comes as a key.
             bool erased = false;
-            for (int32_t i = 0; i < ekey_LineLength && ekey_Line[i]; i++) {
-                erased |= ekey_Line[i] == '\b';
-                Server_ConsoleEditLine((unsigned char)ekey_Line[i]);
+            for (int32_t i = 0; i < input_Screen.ekey.ekey_LineLength && input_Screen.ekey.ekey_Line[i]; i++) {
+                erased |= input_Screen.ekey.ekey_Line[i] == '\b';
+                Server_ConsoleEditLine((unsigned char)input_Screen.ekey.ekey_Line[i]);
             }
-            if (ekey_PressedTable[VK_BACK] && !erased) Server_ConsoleEditLine('\b');
+            if (input_Screen.ekey.ekey_PressedTable[VK_BACK] && !erased) Server_ConsoleEditLine('\b');
         }
         return 0;
     }
-    if (ekey_PressedTable[VK_ESCAPE]) {
+    if (input_Screen.ekey.ekey_PressedTable[VK_ESCAPE]) {
         net_Process.client.Client_FlightState = CLIENT_FLIGHT_END;
         plat_SimLog("server", "escape frame=%u", net_Flight.server.Server.frame);
         return 1;
     }
-    if (ekey_PressedTable[(uint8_t)'V'] && ekey_StateTable[VK_CONTROL]) {
+    if (input_Screen.ekey.ekey_PressedTable[(uint8_t)'V'] && input_Screen.ekey.ekey_StateTable[VK_CONTROL]) {
         otw_SetDisplayMode(OTW_MODE_WINDOWED, 0, 0, 0, !vid_State.windowed, 0);
         level_PaletteApply();
         pal_BuildHighColourTables();
-    } else if (ekey_PressedTable[VK_F3] || ekey_PressedTable[VK_F4] || ekey_PressedTable[VK_F5] ||
-               ekey_PressedTable[VK_F6]) {
+    } else if (input_Screen.ekey.ekey_PressedTable[VK_F3] || input_Screen.ekey.ekey_PressedTable[VK_F4] || input_Screen.ekey.ekey_PressedTable[VK_F5] ||
+               input_Screen.ekey.ekey_PressedTable[VK_F6]) {
         // F3 a console command, F4 a line to all, F5 and F6 to a side.
-        net_Process.server.Server_LineMode = ekey_PressedTable[VK_F3]   ? 1
-                                         : ekey_PressedTable[VK_F4] ? 2
-                                         : ekey_PressedTable[VK_F5] ? 3
+        net_Process.server.Server_LineMode = input_Screen.ekey.ekey_PressedTable[VK_F3]   ? 1
+                                         : input_Screen.ekey.ekey_PressedTable[VK_F4] ? 2
+                                         : input_Screen.ekey.ekey_PressedTable[VK_F5] ? 3
                                                                     : 4;
         net_Process.server.Server_Line[0] = 0;
-    } else if (ekey_PressedTable[VK_F1]) {
+    } else if (input_Screen.ekey.ekey_PressedTable[VK_F1]) {
         Server_PeakPlayersReset();
-    } else if (ekey_PressedTable[VK_F2]) {
+    } else if (input_Screen.ekey.ekey_PressedTable[VK_F2]) {
         Server_GameEndAnnounce();
     }
     return 0;

@@ -105,8 +105,8 @@ void BlurWorld(void) {
 }
 
 void HudHookPass(void) {
-    const uint8_t nav = inmap_NavOverlay;
-    inmap_NavOverlay = 0;
+    const uint8_t nav = input_Process.actions.inmap_NavOverlay;
+    input_Process.actions.inmap_NavOverlay = 0;
     if (!Locked()) otw_LockSurface();
     const int32_t nearA = view_Process.view_NearPlane, nearB = ViewNearDistance;
     view_Process.view_NearPlane = ViewNearDistance = 0x670;
@@ -115,7 +115,7 @@ void HudHookPass(void) {
     frame_hooks_Flight.hud_ProjectionFlag = 0;
     view_Process.view_NearPlane = nearA;
     ViewNearDistance = nearB;
-    inmap_NavOverlay = nav;
+    input_Process.actions.inmap_NavOverlay = nav;
 }
 
 // 3D cockpit, HUD hook pass and the MFDs over the frame.
@@ -314,7 +314,7 @@ void PanelLayers(bool card) {
 
 // The enlarged MFD view over everything while the navigation overlay is on.
 void NavOverlay(void) {
-    if (!inmap_NavOverlay || frame_Flight.render_EjectionSequence) return;
+    if (!input_Process.actions.inmap_NavOverlay || frame_Flight.render_EjectionSequence) return;
     frame_Flight.render_LockedHere = 0;
     if (!Locked()) {
         otw_LockSurface();

@@ -281,7 +281,7 @@ void view_HitJolt(void) {
 void view_LookAnglesEase(int32_t playerOnGround) {
     ViewCameraBlock& c = view_eye_Process.view_CameraBlock;
     ViewStateWords& w = view_Process.view_Words;
-    uint32_t held = inmap_InputCurrent.flags & 0x782;
+    uint32_t held = input_Process.actions.inmap_InputCurrent.flags & 0x782;
     if (!held && !(view_Process.ViewFlags & VIEW_OPT_LOOK_TARGET) && (view_Process.ViewFlags & VIEW_OPT_LOOK_RETURN)) {
         view_Process.view_LookYaw -= Signed25(view_Process.view_LookYaw) / 8;
         view_Process.view_LookPitch -= Signed25(view_Process.view_LookPitch) / 8;

@@ -43,7 +43,7 @@ void view_KeyCameraFollow(int32_t, float) {
     int32_t sub = view_Process.view_FollowSubMode + 1;
     if (sub < 0 || sub > 2) sub = 0;
     view_Process.view_FollowSubMode = sub;
-    if (input_Debug.print) input_Debug.print(924 + sub);
+    if (input_Process.upcalls.input_Debug.print) input_Process.upcalls.input_Debug.print(924 + sub);
 }
 
 void view_KeyMode(int32_t mode, int32_t singlePlayerOnly) {

@@ -259,7 +259,7 @@ void app_Main(void) {
     Progress(45);
     draw_Init();
     app_PumpMessagesEx();
-    mainloop_Process.savedNumLock = ekey_Screen.ekey_NumLock;
+    mainloop_Process.savedNumLock = input_Screen.ekey.ekey_NumLock;
     ekey_SetNumLock(1);
     net_DriverSelect(1);
 

@@ -52,13 +52,13 @@ void ActivateApp(PlatHwnd hwnd, bool activating) {
         wndproc_Process.app_InactiveFlag = 1;
     }
     inmap_StateReset();
-    inmap_Process.inmap_SuspendFlag = wndproc_Process.app_InactiveFlag;
+    input_Process.inmap.inmap_SuspendFlag = wndproc_Process.app_InactiveFlag;
     app_CursorUnclip();
 }
 
 // Button bits of a non-client button message: bit 0 left, bit 1 right.
 int32_t NonClientButtons(uint32_t msg) {
-    int32_t bits = mouse_Process.app_MouseState.buttons;
+    int32_t bits = input_Process.mouse.app_MouseState.buttons;
     switch (msg) {
     case WM_NCLBUTTONDOWN: return bits | 1;
     case WM_NCLBUTTONUP: return bits & ~1;
@@ -160,7 +160,7 @@ intptr_t app_MainWndProc(PlatHwnd hwnd, uint32_t msg, uintptr_t wParam, intptr_t
     case WM_RBUTTONUP:
         app_MouseTrackUpdate(msg, wParam, lParam);
         app_MouseTranslate((int32_t)(wParam & 3), lParam, msg, 1);
-        if (msg == WM_LBUTTONDOWN) mouse_Process.app_MouseState.leftPressSeen = 1;
+        if (msg == WM_LBUTTONDOWN) input_Process.mouse.app_MouseState.leftPressSeen = 1;
         return 0;
     case WM_CAPTURECHANGED:
         app_CaptureHeld = 0;

@@ -312,7 +312,7 @@ void jet_GroundIdle(_PLANE* plane, ObjectRecord* object) {
 
 void jet_Controls(_PLANE* plane, ObjectRecord* object) {
     JetState& s = Jet(plane)->state;
-    const _INPUT_STATE& in = inmap_InputCurrent;
+    const _INPUT_STATE& in = input_Process.actions.inmap_InputCurrent;
     PlanePlayerFields* f = object ? plane_PlayerFields(object) : nullptr;
     switch (in.command) {
     case 1:
@@ -588,7 +588,7 @@ void Rotation(_PLANE* plane, ObjectRecord* object) {
     _PLANE_JET* j = Jet(plane);
     JetState& s = j->state;
     const JetTemplate& t = j->params;
-    const _INPUT_STATE& in = inmap_InputCurrent;
+    const _INPUT_STATE& in = input_Process.actions.inmap_InputCurrent;
     PlanePlayerFields* f = object ? plane_PlayerFields(object) : nullptr;
     const bool ground = (plane->flags & JET_ON_GROUND) != 0;
     int32_t mode = f ? f->autopilotMode : 0;

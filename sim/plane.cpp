@@ -207,8 +207,8 @@ _PLANE* plane_Create(const _PLANE_TYPE* descriptor) {
     sim_Flight.plane.plane_Current = plane;
     sim_Process.plane.plane_CurrentDescriptor = *descriptor;
     // The throttle actions command the flown type's own settings.
-    static_assert(sizeof descriptor->throttle == sizeof inmap_ThrottlePresets);
-    memcpy(inmap_ThrottlePresets, descriptor->throttle, sizeof inmap_ThrottlePresets);
+    static_assert(sizeof descriptor->throttle == sizeof input_Process.actions.inmap_ThrottlePresets);
+    memcpy(input_Process.actions.inmap_ThrottlePresets, descriptor->throttle, sizeof input_Process.actions.inmap_ThrottlePresets);
     char name[sizeof descriptor->name + 1];
     NameOf(descriptor, name, sizeof name);
     plat_SimLog("plane", "create %s", name);

@@ -118,7 +118,7 @@ float plane_StickRateScale(const _PLANE* plane) {
 void plane_ApplyInputRotations(void) {
     _PLANE* plane = sim_Flight.plane.plane_Current;
     ObjectRecord* object = sim_PlayerObject();
-    const _INPUT_STATE& in = inmap_InputCurrent;
+    const _INPUT_STATE& in = input_Process.actions.inmap_InputCurrent;
     if (!plane || (in.flags & INPUT_CTRL)) return;
     const bool roll = (in.flags & (INPUT_STICK_LEFT | INPUT_STICK_RIGHT)) != 0;
     const bool pitch = (in.flags & (INPUT_STICK_UP | INPUT_STICK_DOWN)) != 0;

@@ -79,7 +79,7 @@ void weapon_LaunchGun(ObjectRecord* l) {
     weapon_StatsShot(l, sim_Flight.weapon.weapon_ProcessedType);
     sndtrig_RequestAtObject(l);
     weapon_FiringSound();
-    if (ffb_FeedbackActive) ffb_EventFireCannon();
+    if (input_Process.ffb.ffb_FeedbackActive) ffb_EventFireCannon();
 }
 
 ObjectRecord* weapon_AiGunShot(ObjectRecord* unit, int32_t entry) {

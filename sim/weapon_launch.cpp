@@ -46,7 +46,7 @@ void LaunchCues(ObjectRecord* l, bool motor, int32_t (*kick)(void)) {
     sndtrig_RequestAtObject(l);
     weapon_FiringSound();
     if (motor && !world_Process.level.level_GameMode.singlePlayer) weapon_Sound(20, sim_Flight.weapon.weapon_ProcessedType->soundNumber);
-    if (ffb_FeedbackActive) kick();
+    if (input_Process.ffb.ffb_FeedbackActive) kick();
     weapon_StatsShot(l, sim_Flight.weapon.weapon_ProcessedType);
 }
 
@@ -115,7 +115,7 @@ void weapon_Jettison(ObjectRecord* l) {
     if (!Ready(l)) return;
     sndtrig_RequestAtObject(l);
     weapon_Sound(16, sim_Flight.weapon.weapon_CurrentId);
-    if (ffb_FeedbackActive) ffb_EventJettison();
+    if (input_Process.ffb.ffb_FeedbackActive) ffb_EventJettison();
     weapon_SetCurrentType(sim_Flight.weapon.weapon_CurrentId);
     weapon_StatsShot(l, sim_Flight.weapon.weapon_ProcessedType);
     FixVec3 station{};

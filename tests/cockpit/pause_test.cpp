@@ -71,13 +71,13 @@ protected:
     }
     static void Action(const char* name) { ASSERT_TRUE(test_InputActionRun(name)) << name; }
     void PauseNow() {
-        inmap_ScreenStateRequest = 0;
+        input_Process.actions.inmap_ScreenStateRequest = 0;
         Action("PAUSE");
-        ASSERT_EQ(inmap_ScreenStateRequest, 6);
+        ASSERT_EQ(input_Process.actions.inmap_ScreenStateRequest, 6);
         render_ScreenStateSet(6);
     }
     static void Key(uint16_t value) {
-        inmap_KeyEvent.keyValue = value;
+        input_Process.poll.inmap_KeyEvent.keyValue = value;
         cockpit_ScreenStateKeys();
     }
 };
@@ -140,11 +140,11 @@ TEST_F(Pause, OnlyInASinglePlayerFlight) {
 // command menu.
 TEST(EjectionScreen, EscapeOpensTheCommandMenu) {
     const ScopedValue keepCurrent(net_Process.client_screen.Client_ScreenStateCurrent), keepPrevious(net_Process.client_screen.Client_ScreenStatePrevious);
-    const ScopedValue keepEvent(inmap_KeyEvent);
+    const ScopedValue keepEvent(input_Process.poll.inmap_KeyEvent);
     for (uint16_t key : {uint16_t{'A'}, uint16_t{13}, uint16_t{27}}) {
         net_Process.client_screen.Client_ScreenStateCurrent = net_Process.client_screen.Client_ScreenStatePrevious = nullptr;
         render_ScreenStateSet(RENDER_SCREEN_EJECT);
-        inmap_KeyEvent.keyValue = key;
+        input_Process.poll.inmap_KeyEvent.keyValue = key;
         cockpit_ScreenStateKeys();
         const int32_t open = key == 27 ? RENDER_SCREEN_COMMAND_MENU : RENDER_SCREEN_EJECT;
         EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, &net_Process.client_screen.render_ScreenStateTable[open]) << key;
@@ -156,7 +156,7 @@ TEST(RepeaterPage, EnterEscapeOrYCloseIt) {
     for (uint16_t key : {uint16_t{13}, uint16_t{27}, uint16_t{89}, uint16_t{65}, uint16_t{121}}) {
         render_ScreenStateSet(1);
         render_ScreenStateSet(9);
-        inmap_KeyEvent.keyValue = key;
+        input_Process.poll.inmap_KeyEvent.keyValue = key;
         hud_RepeaterKeys();
         const bool closes = key == 13 || key == 27 || key == 89;
         EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, &net_Process.client_screen.render_ScreenStateTable[closes ? 1 : 9]) << key;

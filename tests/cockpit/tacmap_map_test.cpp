@@ -40,13 +40,13 @@ protected:
         // Column 5, row 9, a quarter into both squares.
         player.position = {(5u << 27) + (1u << 25), 0x100000, 0u - ((9u << 27) + (1u << 25))};
         net_Process.client.Client_PlayerObject = &player;
-        memset(ekey_StateTable, 0, sizeof ekey_StateTable);
-        inmap_KeyEvent.keyValue = 0;
+        memset(input_Screen.ekey.ekey_StateTable, 0, sizeof input_Screen.ekey.ekey_StateTable);
+        input_Process.poll.inmap_KeyEvent.keyValue = 0;
     }
     void TearDown() override {
         net_Process.client.Client_PlayerObject = nullptr;
-        memset(ekey_StateTable, 0, sizeof ekey_StateTable);
-        inmap_KeyEvent.keyValue = 0;
+        memset(input_Screen.ekey.ekey_StateTable, 0, sizeof input_Screen.ekey.ekey_StateTable);
+        input_Process.poll.inmap_KeyEvent.keyValue = 0;
         tacmap_map_Process.tacmap_MapInitialised = 0;
         vcp_ColourTable[3] = 0;
         draw_SelectSurface(&keepSurface.Saved());
@@ -104,8 +104,8 @@ TEST_F(TacMap, TheGridCentresOnTheAircraftAndTheDrawLeavesItInPlace) {
     EXPECT_EQ(pixels[(size_t)(10 * 320 + 156)], 0x5A);
 
     // A pan moves the grid; the draw still leaves the object alone.
-    ekey_StateTable[0x27] = 1;  // right
-    ekey_StateTable[0x26] = 1;  // up
+    input_Screen.ekey.ekey_StateTable[0x27] = 1;  // right
+    input_Screen.ekey.ekey_StateTable[0x26] = 1;  // up
     for (int32_t i = 0; i < 4; i++) tacmap_PanKeys();
     EXPECT_EQ(tacmap_map_Process.tacmap_Map.panX, 4 * 0x800000);
     EXPECT_EQ(tacmap_map_Process.tacmap_Map.panZ, 4 * 0x800000);
@@ -114,8 +114,8 @@ TEST_F(TacMap, TheGridCentresOnTheAircraftAndTheDrawLeavesItInPlace) {
     EXPECT_EQ(tacmap_map_Process.tacmap_MapCentre.x, before.x + 4u * 0x800000u);
     EXPECT_EQ(tacmap_map_Process.tacmap_Map.originX + 17 * tacmap_map_Process.tacmap_Map.cell, 160 - 8);
     // C brings the centre back; the state survives a reopening.
-    ekey_StateTable[0x27] = ekey_StateTable[0x26] = 0;
-    inmap_KeyEvent.keyValue = 'C';
+    input_Screen.ekey.ekey_StateTable[0x27] = input_Screen.ekey.ekey_StateTable[0x26] = 0;
+    input_Process.poll.inmap_KeyEvent.keyValue = 'C';
     tacmap_PanKeys();
     EXPECT_EQ(tacmap_map_Process.tacmap_Map.panX, 0);
     EXPECT_EQ(tacmap_map_Process.tacmap_Map.panZ, 0);

@@ -368,7 +368,7 @@ namespace {
 class KeysPage : public ::testing::Test {
 protected:
     _INMAP* map = nullptr;
-    const ScopedValue<_INMAP*> keepActive{inmap_ActiveMap};
+    const ScopedValue<_INMAP*> keepActive{input_Process.inmap.inmap_ActiveMap};
     std::vector<uint8_t> pixels = std::vector<uint8_t>(320 * 240, 0);
     const ScopedValue<_DRAW_SURFACE> keepSurface{draw_CurrentSurface};
     void SetUp() override {
@@ -383,11 +383,11 @@ protected:
         // 45 keys of the current keyboard layout, and joystick and other
         // layout bindings between them that are not listed.
         for (int32_t i = 0; i < 45; i++) {
-            ASSERT_NE(inmap_InputCreate(a, INMAP_KIND_KEYBOARD, inmap_KeyboardLayout, 0x41 + i, 0, 0), nullptr);
-            inmap_InputCreate(a, INMAP_KIND_KEYBOARD, inmap_KeyboardLayout + 1, 0x41 + i, 0, 0);
+            ASSERT_NE(inmap_InputCreate(a, INMAP_KIND_KEYBOARD, input_Process.inmap.inmap_KeyboardLayout, 0x41 + i, 0, 0), nullptr);
+            inmap_InputCreate(a, INMAP_KIND_KEYBOARD, input_Process.inmap.inmap_KeyboardLayout + 1, 0x41 + i, 0, 0);
         }
-        inmap_InputCreate(a, INMAP_KIND_JOYSTICK, inmap_JoystickLayout, 3, 0, 0);
-        inmap_ActiveMap = map;
+        inmap_InputCreate(a, INMAP_KIND_JOYSTICK, input_Process.inmap.inmap_JoystickLayout, 3, 0, 0);
+        input_Process.inmap.inmap_ActiveMap = map;
     }
     void TearDown() override {
         keepActive.Restore();  // not left naming the freed map

@@ -78,8 +78,8 @@ protected:
         vcursor_PanelSet = nullptr;
         net_Process.client.Client_PlayerObject = nullptr;
         view_Process.ViewFlags = 0;
-        vcursor_X = vcursor_Y = 0;
-        vcursor_Item = -1;
+        input_ClientLevel.vcursor.vcursor_X = input_ClientLevel.vcursor.vcursor_Y = 0;
+        input_ClientLevel.vcursor.vcursor_Item = -1;
     }
     // The aircraft and the camera share the attitude, as in the cockpit.
     void Look(FixAngles a) {
@@ -88,8 +88,8 @@ protected:
         fix_SinCosAngles(-a.heading, -a.pitch, -a.roll, &view_State.viewMatrix);
     }
     static std::string Pick(int32_t x, int32_t y) {
-        vcursor_X = x;
-        vcursor_Y = y;
+        input_ClientLevel.vcursor.vcursor_X = x;
+        input_ClientLevel.vcursor.vcursor_Y = y;
         const VcursorLabel* l = vcursor_PanelPick();
         return l ? l->text : "-";
     }
@@ -101,21 +101,21 @@ TEST_F(VcursorPick, FarEdgeIsOnThePanelButPicksNothingSoTheNextPanelGetsIt) {
     TestPanel a(7, 1.0f, 2.0f, 4, 0, 10), b(8, 4.0f, 4.0f, 8, 1, 20);
     vcursor_PanelSet = &a.panel;
     EXPECT_EQ(Pick(160, 120), "FIRST");
-    EXPECT_EQ(vcursor_PanelNumber, 7);
-    EXPECT_EQ(vcursor_PanelU, 2);
-    EXPECT_EQ(vcursor_PanelV, 2);
+    EXPECT_EQ(input_Process.vcursor.vcursor_PanelNumber, 7);
+    EXPECT_EQ(input_Process.vcursor.vcursor_PanelU, 2);
+    EXPECT_EQ(input_Process.vcursor.vcursor_PanelV, 2);
     EXPECT_EQ(Pick(96, 56), "FIRST");  // the near corner
-    EXPECT_EQ(vcursor_PanelU, 0);
-    EXPECT_EQ(vcursor_PanelV, 0);
+    EXPECT_EQ(input_Process.vcursor.vcursor_PanelU, 0);
+    EXPECT_EQ(input_Process.vcursor.vcursor_PanelV, 0);
     for (auto [x, y] : {std::pair{224, 120}, {160, 184}, {80, 120}, {160, 40}}) {
         EXPECT_EQ(Pick(x, y), "-") << x << " " << y;
-        EXPECT_EQ(vcursor_PanelNumber, -1);
-        EXPECT_EQ(vcursor_PanelU, -1);
-        EXPECT_EQ(vcursor_PanelV, -1);
+        EXPECT_EQ(input_Process.vcursor.vcursor_PanelNumber, -1);
+        EXPECT_EQ(input_Process.vcursor.vcursor_PanelU, -1);
+        EXPECT_EQ(input_Process.vcursor.vcursor_PanelV, -1);
     }
     a.panel.next = &b.panel;
     EXPECT_EQ(Pick(224, 120), "SECOND");  // u = 4 on A: on to B
-    EXPECT_EQ(vcursor_PanelNumber, 8);
+    EXPECT_EQ(input_Process.vcursor.vcursor_PanelNumber, 8);
 }
 
 TEST_F(VcursorPick, FirstPanelOfTheChainWins) {
@@ -169,8 +169,8 @@ TEST_F(VcursorPick, PickMeetsTheProjectedCornersInAnyAttitude) {
         // the way in from each picks the texel a quarter of the way in.
         const int32_t x = (3 * c[0].x + c[3].x) / 4 / 128, y = (3 * c[0].y + c[3].y) / 4 / 128;
         ASSERT_EQ(Pick(x, y), "FIRST") << at.heading << " " << at.pitch << " " << at.roll;
-        EXPECT_NEAR(vcursor_PanelU, 4, 1);
-        EXPECT_NEAR(vcursor_PanelV, 4, 1);
+        EXPECT_NEAR(input_Process.vcursor.vcursor_PanelU, 4, 1);
+        EXPECT_NEAR(input_Process.vcursor.vcursor_PanelV, 4, 1);
     }
 }
 
@@ -190,12 +190,12 @@ protected:
     }
     void TearDown() override {
         vcursor_Free();
-        app_MouseState.x = app_MouseState.y = 0;
+        input_Process.mouse.app_MouseState.x = input_Process.mouse.app_MouseState.y = 0;
         VcursorPick::TearDown();
     }
     static void Mouse(int32_t x, int32_t y) {
-        app_MouseState.x = x;
-        app_MouseState.y = y;
+        input_Process.mouse.app_MouseState.x = x;
+        input_Process.mouse.app_MouseState.y = y;
     }
 };
 
@@ -203,15 +203,15 @@ TEST_F(VcursorUpdate, CursorMovesOncePerTick) {
     app_TickCount = 500;
     Mouse(50, 60);
     vcursor_FrameUpdate();
-    EXPECT_EQ(vcursor_X, 50);
+    EXPECT_EQ(input_ClientLevel.vcursor.vcursor_X, 50);
     Mouse(70, 80);
     for (int32_t frame = 0; frame < 5; frame++) vcursor_FrameUpdate();
-    EXPECT_EQ(vcursor_X, 50);
-    EXPECT_EQ(vcursor_Ticks, 500);
+    EXPECT_EQ(input_ClientLevel.vcursor.vcursor_X, 50);
+    EXPECT_EQ(input_ClientLevel.vcursor.vcursor_Ticks, 500);
     app_TickCount = 501;
     vcursor_FrameUpdate();
-    EXPECT_EQ(vcursor_X, 70);
-    EXPECT_EQ(vcursor_Y, 80);
+    EXPECT_EQ(input_ClientLevel.vcursor.vcursor_X, 70);
+    EXPECT_EQ(input_ClientLevel.vcursor.vcursor_Y, 80);
 }
 
 TEST_F(VcursorUpdate, LeavingTheCursorViewHidesItAndRestoresTheSystemCursor) {
@@ -222,23 +222,23 @@ TEST_F(VcursorUpdate, LeavingTheCursorViewHidesItAndRestoresTheSystemCursor) {
     for (const Case& c : cases) {
         vid_State.windowed = c.windowed;
         hw3d_Active = c.card;
-        app_MouseTrack.cursorVisible = !c.systemVisible;
+        input_Process.mouse.app_MouseTrack.cursorVisible = !c.systemVisible;
         view_Process.ViewFlags = VIEW_OPT_VCURSOR;
         app_TickCount = ++tick;
         vcursor_FrameUpdate();
-        EXPECT_EQ(vcursor_Enabled, 1);
+        EXPECT_EQ(input_ClientLevel.vcursor.vcursor_Enabled, 1);
         view_Process.ViewFlags = VIEW_OPT_COCKPIT_FAMILY;
         app_TickCount = ++tick;
         vcursor_FrameUpdate();
-        EXPECT_EQ(vcursor_Enabled, 0);
-        EXPECT_EQ(vcursor_Image, 2);
-        EXPECT_EQ(app_MouseTrack.cursorVisible, c.systemVisible) << c.windowed << " " << c.card;
+        EXPECT_EQ(input_ClientLevel.vcursor.vcursor_Enabled, 0);
+        EXPECT_EQ(input_ClientLevel.vcursor.vcursor_Image, 2);
+        EXPECT_EQ(input_Process.mouse.app_MouseTrack.cursorVisible, c.systemVisible) << c.windowed << " " << c.card;
         // The frame's update does the same.
-        app_MouseTrack.cursorVisible = !c.systemVisible;
+        input_Process.mouse.app_MouseTrack.cursorVisible = !c.systemVisible;
         vcursor_ImageSet(0);
         vcursor_PanelHitUpdate();
-        EXPECT_EQ(vcursor_Image, 2);
-        EXPECT_EQ(app_MouseTrack.cursorVisible, c.systemVisible);
+        EXPECT_EQ(input_ClientLevel.vcursor.vcursor_Image, 2);
+        EXPECT_EQ(input_Process.mouse.app_MouseTrack.cursorVisible, c.systemVisible);
     }
 }
 
@@ -246,22 +246,22 @@ TEST_F(VcursorUpdate, FrameUpdatePicksTheLabelAndItsImage) {
     TestPanel a(7, 1.0f, 2.0f, 4, 0, 10);
     a.Set(0, 0, 1);
     vcursor_PanelSet = &a.panel;
-    app_MouseTrack.cursorVisible = 0;
+    input_Process.mouse.app_MouseTrack.cursorVisible = 0;
     Mouse(160, 120);
     vcursor_PanelHitUpdate();
-    EXPECT_EQ(vcursor_Item, 10);
-    EXPECT_STREQ(vcursor_Label, "FIRST");
-    EXPECT_EQ(vcursor_Image, 1);
+    EXPECT_EQ(input_ClientLevel.vcursor.vcursor_Item, 10);
+    EXPECT_STREQ(input_ClientLevel.vcursor.vcursor_Label, "FIRST");
+    EXPECT_EQ(input_ClientLevel.vcursor.vcursor_Image, 1);
     EXPECT_EQ(vcursor_PanelPickId(), 10);
     Mouse(96, 56);
     vcursor_PanelHitUpdate();
-    EXPECT_EQ(vcursor_Item, 11);
-    EXPECT_STREQ(vcursor_Label, "SECOND");
+    EXPECT_EQ(input_ClientLevel.vcursor.vcursor_Item, 11);
+    EXPECT_STREQ(input_ClientLevel.vcursor.vcursor_Label, "SECOND");
     Mouse(20, 20);
     vcursor_PanelHitUpdate();
-    EXPECT_EQ(vcursor_Item, -1);
-    EXPECT_STREQ(vcursor_Label, "");
-    EXPECT_EQ(vcursor_Image, 0);
+    EXPECT_EQ(input_ClientLevel.vcursor.vcursor_Item, -1);
+    EXPECT_STREQ(input_ClientLevel.vcursor.vcursor_Label, "");
+    EXPECT_EQ(input_ClientLevel.vcursor.vcursor_Image, 0);
     EXPECT_EQ(vcursor_PanelPickId(), -1);
 }
 
@@ -271,19 +271,19 @@ TEST_F(VcursorUpdate, AGlideBetweenCockpitViewsPicksNothing) {
     TestPanel a(7, 1.0f, 2.0f, 4, 0, 10);
     a.Set(0, 0, 1);
     vcursor_PanelSet = &a.panel;
-    app_MouseTrack.cursorVisible = 0;
+    input_Process.mouse.app_MouseTrack.cursorVisible = 0;
     Mouse(160, 120);
     vcursor_PanelHitUpdate();
-    ASSERT_EQ(vcursor_Item, 10);
+    ASSERT_EQ(input_ClientLevel.vcursor.vcursor_Item, 10);
     view_Words.cockpitToCockpit = 1;
     vcursor_PanelHitUpdate();
-    EXPECT_EQ(vcursor_Item, -1);
-    EXPECT_STREQ(vcursor_Label, "");
-    EXPECT_EQ(vcursor_PanelNumber, -1);
-    EXPECT_EQ(vcursor_Image, 0);
+    EXPECT_EQ(input_ClientLevel.vcursor.vcursor_Item, -1);
+    EXPECT_STREQ(input_ClientLevel.vcursor.vcursor_Label, "");
+    EXPECT_EQ(input_Process.vcursor.vcursor_PanelNumber, -1);
+    EXPECT_EQ(input_ClientLevel.vcursor.vcursor_Image, 0);
     view_Words.cockpitToCockpit = 0;
     vcursor_PanelHitUpdate();
-    EXPECT_EQ(vcursor_Item, 10);
+    EXPECT_EQ(input_ClientLevel.vcursor.vcursor_Item, 10);
 }
 
 }  // namespace

@@ -42,30 +42,30 @@ protected:
         test_CockpitCallsClear();
         vcursor_Free();
         dbg_OptionBits = 0;
-        app_MouseState.x = app_MouseState.y = 0;
+        input_Process.mouse.app_MouseState.x = input_Process.mouse.app_MouseState.y = 0;
     }
     static int32_t Load(const char* a, const char* b, const char* c) {
         const char* names[3] = {a, b, c};
         return vcursor_Load(names);
     }
     static void Mouse(int32_t x, int32_t y) {
-        app_MouseState.x = x;
-        app_MouseState.y = y;
+        input_Process.mouse.app_MouseState.x = x;
+        input_Process.mouse.app_MouseState.y = y;
     }
 };
 
 TEST_F(Vcursor, LoadsThreeImagesOrLeavesNoCursor) {
     ASSERT_EQ(Load("A.PCX", "B.PCX", "C.PCX"), 0);
-    ASSERT_NE(vcursor_Data, nullptr);
-    EXPECT_EQ(vcursor_Enabled, 1);
-    EXPECT_EQ(vcursor_Item, -1);
-    EXPECT_EQ(vcursor_Width, 16);
-    EXPECT_EQ(vcursor_Height, 12);
-    EXPECT_EQ(vcursor_Bytes, 16 * 12);
-    EXPECT_STREQ(vcursor_Data->names[2], "C.PCX");
-    EXPECT_EQ(vcursor_Data->images[0][0], 9);
-    EXPECT_EQ(vcursor_Data->images[2][191], 3);
-    EXPECT_EQ(vcursor_Data->save[0], 0);
+    ASSERT_NE(input_ClientLevel.vcursor.vcursor_Data, nullptr);
+    EXPECT_EQ(input_ClientLevel.vcursor.vcursor_Enabled, 1);
+    EXPECT_EQ(input_ClientLevel.vcursor.vcursor_Item, -1);
+    EXPECT_EQ(input_Process.vcursor.vcursor_Width, 16);
+    EXPECT_EQ(input_Process.vcursor.vcursor_Height, 12);
+    EXPECT_EQ(input_Process.vcursor.vcursor_Bytes, 16 * 12);
+    EXPECT_STREQ(input_ClientLevel.vcursor.vcursor_Data->names[2], "C.PCX");
+    EXPECT_EQ(input_ClientLevel.vcursor.vcursor_Data->images[0][0], 9);
+    EXPECT_EQ(input_ClientLevel.vcursor.vcursor_Data->images[2][191], 3);
+    EXPECT_EQ(input_ClientLevel.vcursor.vcursor_Data->save[0], 0);
     // Every failure frees the cursor already loaded and returns -1.
     const char* bad[][3] = {{"A.PCX", "WIDE.PCX", "C.PCX"}, {"A.PCX", "B.PCX", "MISSING.PCX"},
                             {nullptr, "B.PCX", "C.PCX"}};
@@ -73,13 +73,13 @@ TEST_F(Vcursor, LoadsThreeImagesOrLeavesNoCursor) {
         ASSERT_EQ(Load("A.PCX", "B.PCX", "C.PCX"), 0);
         EXPECT_EQ(Load(names[0], names[1], names[2]), -1) << (names[1] ? names[1] : "null");
         if (names[0]) {
-            EXPECT_EQ(vcursor_Data, nullptr);
-            EXPECT_EQ(vcursor_Enabled, 0);
+            EXPECT_EQ(input_ClientLevel.vcursor.vcursor_Data, nullptr);
+            EXPECT_EQ(input_ClientLevel.vcursor.vcursor_Enabled, 0);
         }
     }
     vcursor_Free();
-    EXPECT_EQ(vcursor_Data, nullptr);
-    EXPECT_EQ(vcursor_Item, -1);
+    EXPECT_EQ(input_ClientLevel.vcursor.vcursor_Data, nullptr);
+    EXPECT_EQ(input_ClientLevel.vcursor.vcursor_Item, -1);
 }
 
 TEST_F(Vcursor, TrackingClampsToTheScreenAndCountsStillFrames) {
@@ -91,17 +91,17 @@ TEST_F(Vcursor, TrackingClampsToTheScreenAndCountsStillFrames) {
     for (const auto& c : cases) {
         Mouse(c.mx, c.my);
         vcursor_Track();
-        EXPECT_EQ(vcursor_X, c.x) << c.mx;
-        EXPECT_EQ(vcursor_Y, c.y) << c.my;
+        EXPECT_EQ(input_ClientLevel.vcursor.vcursor_X, c.x) << c.mx;
+        EXPECT_EQ(input_ClientLevel.vcursor.vcursor_Y, c.y) << c.my;
     }
     // A move counts 2; standing still where it was drawn counts up to 150,
     // then 0 until the next move.
     Mouse(100, 100);
     EXPECT_EQ(vcursor_Track(), 2);
-    EXPECT_EQ(vcursor_Moved, 1);
-    vcursor_RenderedX = vcursor_RenderedY = 100;
+    EXPECT_EQ(input_ClientLevel.vcursor.vcursor_Moved, 1);
+    input_ClientLevel.vcursor.vcursor_RenderedX = input_ClientLevel.vcursor.vcursor_RenderedY = 100;
     for (int32_t n = 3; n <= 150; n++) ASSERT_EQ(vcursor_Track(), n);
-    EXPECT_EQ(vcursor_Moved, 0);
+    EXPECT_EQ(input_ClientLevel.vcursor.vcursor_Moved, 0);
     EXPECT_EQ(vcursor_Track(), 0);
     EXPECT_EQ(vcursor_Track(), 0);
     Mouse(101, 100);
@@ -110,12 +110,12 @@ TEST_F(Vcursor, TrackingClampsToTheScreenAndCountsStillFrames) {
 
 TEST_F(Vcursor, ImageSetClampsAndNeedsCursorData) {
     EXPECT_EQ(vcursor_ImageSet(2), 0);
-    EXPECT_EQ(vcursor_Image, 0);
+    EXPECT_EQ(input_ClientLevel.vcursor.vcursor_Image, 0);
     ASSERT_EQ(Load("A.PCX", "B.PCX", "C.PCX"), 0);
     const int32_t cases[][2] = {{5, 2}, {-1, 0}, {1, 1}, {2, 2}};
     for (const auto& c : cases) {
         vcursor_ImageSet(c[0]);
-        EXPECT_EQ(vcursor_Image, c[1]) << c[0];
+        EXPECT_EQ(input_ClientLevel.vcursor.vcursor_Image, c[1]) << c[0];
     }
 }
 
@@ -150,16 +150,16 @@ TEST_F(Vcursor, BlitSkipsColourZeroAndEightBitSurfaces) {
     _DRAW_SURFACE s{};
     draw_InitSurfaceDesc(&s, pixels.data(), 64, 64, 4);
     const uint8_t* before = draw_Context.blitSource;
-    vcursor_Blit(10, 20, vcursor_Data->images[0], &s);
+    vcursor_Blit(10, 20, input_ClientLevel.vcursor.vcursor_Data->images[0], &s);
     EXPECT_NE(pixels[20 * 64 + 10], 0x11111111u);
     EXPECT_EQ(pixels[19 * 64 + 10], 0x11111111u);
     EXPECT_EQ(draw_Context.blitSource, before) << "the draw context is kept";
     std::fill(pixels.begin(), pixels.end(), 0x11111111u);
-    vcursor_Blit(10, 20, vcursor_Data->images[1], &s);  // all colour 0
+    vcursor_Blit(10, 20, input_ClientLevel.vcursor.vcursor_Data->images[1], &s);  // all colour 0
     EXPECT_EQ(pixels[20 * 64 + 10], 0x11111111u);
     std::vector<uint8_t> bytes(64 * 64, 0x22);
     draw_InitSurfaceDesc(&s, bytes.data(), 64, 64, 1);
-    vcursor_Blit(10, 20, vcursor_Data->images[0], &s);
+    vcursor_Blit(10, 20, input_ClientLevel.vcursor.vcursor_Data->images[0], &s);
     EXPECT_EQ(bytes[20 * 64 + 10], 0x22);
 }
 

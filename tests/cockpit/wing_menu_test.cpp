@@ -37,9 +37,9 @@ protected:
         WingEnv::TearDown();
     }
     void Key(uint8_t key) {
-        inmap_KeyEvent = InputKeyEvent{};
-        inmap_KeyEvent.key = key;
-        inmap_KeyEvent.keyValue = key;
+        input_Process.poll.inmap_KeyEvent = InputKeyEvent{};
+        input_Process.poll.inmap_KeyEvent.key = key;
+        input_Process.poll.inmap_KeyEvent.keyValue = key;
     }
     bool MenuOpen() { return net_Process.client_screen.Client_ScreenStateCurrent == &net_Process.client_screen.render_ScreenStateTable[2]; }
 };
@@ -100,10 +100,10 @@ TEST_F(WingTest, MenuKeysSendOnlyAvailableOrders) {
 // the menu sends nothing more (a sent order would close it).
 TEST_F(WingTest, AltDigitsAreTheOrdersOwnKeys) {
     W()->aiState = 4;
-    ekey_StateTable[VK_MENU] = 1;
+    input_Screen.ekey.ekey_StateTable[VK_MENU] = 1;
     Key('9');
     hud_WingMenuKeys();
-    ekey_StateTable[VK_MENU] = 0;
+    input_Screen.ekey.ekey_StateTable[VK_MENU] = 0;
     EXPECT_TRUE(MenuOpen());
     Key('9');
     hud_WingMenuKeys();

@@ -247,12 +247,12 @@ TEST_F(ConsoleTest, HiddenFlagWordsSwitchTheRoomsBelow) {
 }
 
 TEST_F(ConsoleTest, LayoutWordsWrapAndShowTheStoredName) {
-    inmap_Process.inmap_JoystickLayout = INMAP_JOYSTICK_LAYOUT_COUNT - 1;
+    input_Process.inmap.inmap_JoystickLayout = INMAP_JOYSTICK_LAYOUT_COUNT - 1;
     EXPECT_EQ(con_Execute("joystick layout next"), 1);
-    EXPECT_EQ(inmap_Process.inmap_JoystickLayout, 0);
+    EXPECT_EQ(input_Process.inmap.inmap_JoystickLayout, 0);
     EXPECT_EQ(Last(), std::string("~5") + inmap_JoystickLayouts[0].name);
     EXPECT_EQ(con_Execute("joystick layout prev"), 1);
-    EXPECT_EQ(inmap_Process.inmap_JoystickLayout, INMAP_JOYSTICK_LAYOUT_COUNT - 1);
+    EXPECT_EQ(input_Process.inmap.inmap_JoystickLayout, INMAP_JOYSTICK_LAYOUT_COUNT - 1);
     EXPECT_EQ(Last(), std::string("~5") + inmap_JoystickLayouts[INMAP_JOYSTICK_LAYOUT_COUNT - 1].name);
 }
 
@@ -377,11 +377,11 @@ TEST_F(ConsoleTest, TimeCompressionOnlyInSinglePlayerWithItsLine) {
     world_Process.level.level_GameMode.display = world_Process.level.level_GameMode.singlePlayer = 1;
     dbg_ShowValue(6);
     dbg_TextReset();
-    actions_Process.inmap_InputCurrent = _INPUT_STATE{};
-    actions_Process.inmap_InputCurrent.stickX = 0.5f;
+    input_Process.actions.inmap_InputCurrent = _INPUT_STATE{};
+    input_Process.actions.inmap_InputCurrent.stickX = 0.5f;
     inmap_TimeCompressionCancel();
     inmap_TimeCompressionCancel();
-    actions_Process.inmap_InputCurrent = _INPUT_STATE{};
+    input_Process.actions.inmap_InputCurrent = _INPUT_STATE{};
     EXPECT_EQ(cvar_Get(CVAR_TIME_COMPRESSION), 1);
     EXPECT_EQ(app_TickIncrement, 1u);
     EXPECT_EQ(Shown(), (std::vector<std::string>{"~5TIME COMPRESSION 1X"}));

@@ -113,12 +113,12 @@ TEST_F(ReadoutTest, TargetListMarksTheFirstBitThatIsSet) {
 }
 
 TEST_F(ReadoutTest, FeedbackPageShowsScalesAndValuesInDegreesOrPercent) {
-    const ScopedValue keepSettings(ffb_Process.ffb_SettingsTable);
-    const ScopedValue keepForces(ffb_Process.ffb_ForceValues);
-    ffb_Process.ffb_SettingsTable[FFB_YAW].scale = 0.5f;
-    ffb_Process.ffb_SettingsTable[FFB_LEVEL].scale = 0.25f;
-    ffb_Process.ffb_ForceValues[FFB_CH_YAW] = 12.0f;
-    ffb_Process.ffb_ForceValues[FFB_CH_LEVEL] = 0.75f;
+    const ScopedValue keepSettings(input_Process.ffb.ffb_SettingsTable);
+    const ScopedValue keepForces(input_Process.ffb.ffb_ForceValues);
+    input_Process.ffb.ffb_SettingsTable[FFB_YAW].scale = 0.5f;
+    input_Process.ffb.ffb_SettingsTable[FFB_LEVEL].scale = 0.25f;
+    input_Process.ffb.ffb_ForceValues[FFB_CH_YAW] = 12.0f;
+    input_Process.ffb.ffb_ForceValues[FFB_CH_LEVEL] = 0.75f;
     dbg_DrawFeedbackPage();
     ASSERT_EQ(lines.size(), 9u);
     EXPECT_EQ(lines[0].text, "Yaw = 50.00%  (12.00 degrees)");
@@ -161,10 +161,10 @@ TEST_F(ReadoutTest, StoredImages) {
     server[0].next = &server[1];
     server[1].flags = OBJ_FLAG_PLAYER;
     net_Flight.server.Server.objects = server;
-    const ScopedValue keepForces(ffb_Process.ffb_ForceValues);
-    for (float& v : ffb_Process.ffb_ForceValues) v = 0.5f;
-    const ScopedValue keepSettings(ffb_Process.ffb_SettingsTable);
-    memcpy(ffb_Process.ffb_SettingsTable, ffb_SettingsDefaults, sizeof ffb_Process.ffb_SettingsTable);
+    const ScopedValue keepForces(input_Process.ffb.ffb_ForceValues);
+    for (float& v : input_Process.ffb.ffb_ForceValues) v = 0.5f;
+    const ScopedValue keepSettings(input_Process.ffb.ffb_SettingsTable);
+    memcpy(input_Process.ffb.ffb_SettingsTable, ffb_SettingsDefaults, sizeof input_Process.ffb.ffb_SettingsTable);
     CheckStoredImages({
         {"position", dbg_DrawPositionPage, 0x182d372ff6d6408cull},
         {"objects", dbg_DrawObjectLists, 0xb1366aa7ade3915cull},

@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t r = ffb_SettingsParse((const char*)data, size);
     if (r != 0 && r != -1) abort();
-    for (const FfbSetting& s : ffb_Process.ffb_SettingsTable)
+    for (const FfbSetting& s : input_Process.ffb.ffb_SettingsTable)
         if (!std::isfinite(s.scale)) abort();
     return 0;
 }

@@ -41,13 +41,13 @@ TEST_F(JoyTest, PreferredDeviceIsFirstUsableUnlessALaterOneHasForceFeedback) {
             if (!d.attached) plat_JoyHeadlessAttach(n, 0);
         }
         Start();
-        EXPECT_EQ(ejoy_Process.ejoy_InfoCount, (int32_t)cases[i].devices.size());
+        EXPECT_EQ(input_Process.ejoy.ejoy_InfoCount, (int32_t)cases[i].devices.size());
         auto nth = [](int32_t n) {
-            _EJOY_INFO* info = ejoy_Process.ejoy_InfoHead;
+            _EJOY_INFO* info = input_Process.ejoy.ejoy_InfoHead;
             while (info && n-- > 0) info = info->next;
             return n < 0 ? info : nullptr;
         };
-        EXPECT_EQ(ejoy_Process.ejoy_ActiveDevice, cases[i].active < 0 ? nullptr : nth(cases[i].active));
+        EXPECT_EQ(input_Process.ejoy.ejoy_ActiveDevice, cases[i].active < 0 ? nullptr : nth(cases[i].active));
         EXPECT_EQ(ejoy_InfoFirstUsable(), cases[i].firstUsable < 0 ? nullptr : nth(cases[i].firstUsable));
     }
 }
@@ -56,7 +56,7 @@ TEST_F(JoyTest, DeviceRecordHasNamesControlsAndPresence) {
     plat_JoyHeadlessAdd("Full Stick", 1, 6, 4, 32);
     plat_JoyHeadlessAdd("Two Axes", 0, 2, 0, 4);
     Start();
-    _EJOY_INFO* full = ejoy_Process.ejoy_InfoHead;
+    _EJOY_INFO* full = input_Process.ejoy.ejoy_InfoHead;
     _EJOY_INFO* two = full->next;
     EXPECT_STREQ(full->instanceName, "Full Stick");
     EXPECT_STREQ(full->productName, "Full Stick");
@@ -68,20 +68,20 @@ TEST_F(JoyTest, DeviceRecordHasNamesControlsAndPresence) {
     EXPECT_EQ(two->throttle + two->rudder + two->u + two->v + two->hat[0] + two->forceFeedback, 0);
     // The active device's controls are copied; none when cleared.
     ejoy_DeviceSelect(two);
-    EXPECT_EQ(ejoy_Process.ejoy_Present.xy, 1);
-    EXPECT_EQ(ejoy_Process.ejoy_Present.throttle, 0);
+    EXPECT_EQ(input_Process.ejoy.ejoy_Present.xy, 1);
+    EXPECT_EQ(input_Process.ejoy.ejoy_Present.throttle, 0);
     ejoy_DeviceSelect(full);
-    EXPECT_EQ(ejoy_Process.ejoy_Present.v, 1);
-    EXPECT_EQ(ejoy_Process.ejoy_Present.hat[3], 1);
-    EXPECT_EQ(ejoy_Process.ejoy_Present.forceFeedback, 1);
+    EXPECT_EQ(input_Process.ejoy.ejoy_Present.v, 1);
+    EXPECT_EQ(input_Process.ejoy.ejoy_Present.hat[3], 1);
+    EXPECT_EQ(input_Process.ejoy.ejoy_Present.forceFeedback, 1);
     ejoy_DeviceSelect(nullptr);
-    EXPECT_EQ(ejoy_Process.ejoy_Present.xy + ejoy_Process.ejoy_Present.forceFeedback, 0);
+    EXPECT_EQ(input_Process.ejoy.ejoy_Present.xy + input_Process.ejoy.ejoy_Present.forceFeedback, 0);
     // Destroying the active device clears the selection and the list entry.
     ejoy_DeviceSelect(full);
     ejoy_InfoDestroy(full);
-    EXPECT_EQ(ejoy_Process.ejoy_ActiveDevice, nullptr);
-    EXPECT_EQ(ejoy_Process.ejoy_InfoHead, two);
-    EXPECT_EQ(ejoy_Process.ejoy_InfoCount, 1);
+    EXPECT_EQ(input_Process.ejoy.ejoy_ActiveDevice, nullptr);
+    EXPECT_EQ(input_Process.ejoy.ejoy_InfoHead, two);
+    EXPECT_EQ(input_Process.ejoy.ejoy_InfoCount, 1);
 }
 
 TEST_F(JoyTest, SavedIdentifierFindsTheSameDeviceInTheNextRun) {
@@ -89,7 +89,7 @@ TEST_F(JoyTest, SavedIdentifierFindsTheSameDeviceInTheNextRun) {
     Add("Stick", true);
     Add("Stick", true);
     Start();
-    _EJOY_INFO* first = ejoy_Process.ejoy_InfoHead->next;
+    _EJOY_INFO* first = input_Process.ejoy.ejoy_InfoHead->next;
     _EJOY_INFO* second = first->next;
     // Two sticks of one kind: one product, two instances.
     EXPECT_EQ(memcmp(first->productGuid, second->productGuid, 16), 0);
@@ -110,7 +110,7 @@ TEST_F(JoyTest, SavedIdentifierFindsTheSameDeviceInTheNextRun) {
     ASSERT_NE(found, nullptr);
     EXPECT_STREQ(found->instanceName, "Stick 2");
     ejoy_DeviceSelect(found);
-    EXPECT_EQ(ejoy_Process.ejoy_ActiveDevice, found);
+    EXPECT_EQ(input_Process.ejoy.ejoy_ActiveDevice, found);
     uint8_t unknown[16] = {1, 2, 3};
     EXPECT_EQ(ejoy_InfoFindByGuid(unknown), nullptr);
     EXPECT_EQ(ejoy_InfoFindByGuid(nullptr), nullptr);
@@ -121,12 +121,12 @@ TEST_F(JoyTest, InitFailsWithoutTheServiceAndDropsDevicesThatCannotOpen) {
     Add("Good");
     plat_JoyHeadlessFail(0, PLAT_JOYLOG_OPEN, DIERR_DEVICENOTREG, 1);
     Start();
-    ASSERT_EQ(ejoy_Process.ejoy_InfoCount, 1);
-    EXPECT_STREQ(ejoy_Process.ejoy_InfoHead->instanceName, "Good");
-    EXPECT_EQ(ejoy_Process.ejoy_ActiveDevice, ejoy_Process.ejoy_InfoHead);
+    ASSERT_EQ(input_Process.ejoy.ejoy_InfoCount, 1);
+    EXPECT_STREQ(input_Process.ejoy.ejoy_InfoHead->instanceName, "Good");
+    EXPECT_EQ(input_Process.ejoy.ejoy_ActiveDevice, input_Process.ejoy.ejoy_InfoHead);
     // A second start replaces the first one's records.
     Start();
-    EXPECT_EQ(ejoy_Process.ejoy_InfoCount, 2);
+    EXPECT_EQ(input_Process.ejoy.ejoy_InfoCount, 2);
 }
 
 // ---- identifier text ----
@@ -178,7 +178,7 @@ protected:
         JoyTest::SetUp();
         dev_ = plat_JoyHeadlessAdd("Stick", 0, 6, 2, 16);
         Start();
-        ASSERT_NE(ejoy_Process.ejoy_ActiveDevice, nullptr);
+        ASSERT_NE(input_Process.ejoy.ejoy_ActiveDevice, nullptr);
         ThrottleBaseline();
     }
     void Axis(int32_t axis, int32_t value) { plat_JoyHeadlessAxis(dev_, axis, value); }
@@ -220,54 +220,54 @@ TEST_F(ReadTest, AxisDeadZonesCodesAndValues) {
         SCOPED_TRACE(testing::Message() << "axis " << c.axis << " at " << c.reading);
         Axis(c.axis, c.reading);
         Read();
-        EXPECT_EQ(ejoy_Screen.ejoy_CodeDown[c.minusCode], c.minus ? 1 : 0);
-        EXPECT_EQ(ejoy_Screen.ejoy_CodeDown[c.plusCode], c.plus ? 1 : 0);
-        EXPECT_FLOAT_EQ(ejoy_Screen.ejoy_AxisValue[kValue[c.axis]], c.value);
+        EXPECT_EQ(input_Screen.ejoy.ejoy_CodeDown[c.minusCode], c.minus ? 1 : 0);
+        EXPECT_EQ(input_Screen.ejoy.ejoy_CodeDown[c.plusCode], c.plus ? 1 : 0);
+        EXPECT_FLOAT_EQ(input_Screen.ejoy.ejoy_AxisValue[kValue[c.axis]], c.value);
         Axis(c.axis, 32768);
         Read();
     }
     // A wider dead zone from the settings table.
-    ejoy_Process.ejoy_AxisSettings[EJOY_SET_X] = 10000;
+    input_Process.ejoy.ejoy_AxisSettings[EJOY_SET_X] = 10000;
     Axis(0, 32768 + 9000);
     Read();
-    EXPECT_EQ(ejoy_Screen.ejoy_CodeDown[EJOY_CODE_STICK_RIGHT], 0);
+    EXPECT_EQ(input_Screen.ejoy.ejoy_CodeDown[EJOY_CODE_STICK_RIGHT], 0);
 }
 
 TEST_F(ReadTest, ThrottleCountsOnlyMovesBeyondTheThreshold) {
-    EXPECT_EQ(ejoy_Screen.ejoy_CodeDown[EJOY_CODE_THROTTLE], 0);
-    EXPECT_EQ(ejoy_Process.ejoy_AxisSettings[EJOY_SET_THROTTLE], 256);
+    EXPECT_EQ(input_Screen.ejoy.ejoy_CodeDown[EJOY_CODE_THROTTLE], 0);
+    EXPECT_EQ(input_Process.ejoy.ejoy_AxisSettings[EJOY_SET_THROTTLE], 256);
     Axis(2, 65535 - 256);  // exactly the threshold: not a move
     Read();
-    EXPECT_EQ(ejoy_Screen.ejoy_CodeDown[EJOY_CODE_THROTTLE], 0);
+    EXPECT_EQ(input_Screen.ejoy.ejoy_CodeDown[EJOY_CODE_THROTTLE], 0);
     Axis(2, 65535 - 257);
     Read();
-    EXPECT_EQ(ejoy_Screen.ejoy_CodeDown[EJOY_CODE_THROTTLE], 1);
-    EXPECT_FLOAT_EQ(ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_THROTTLE], 257.0f / 65535.0f);
+    EXPECT_EQ(input_Screen.ejoy.ejoy_CodeDown[EJOY_CODE_THROTTLE], 1);
+    EXPECT_FLOAT_EQ(input_Screen.ejoy.ejoy_AxisValue[EJOY_AXIS_THROTTLE], 257.0f / 65535.0f);
     Read();  // held still: released
-    EXPECT_EQ(ejoy_Screen.ejoy_CodeDown[EJOY_CODE_THROTTLE], 0);
-    EXPECT_FLOAT_EQ(ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_THROTTLE], 257.0f / 65535.0f);
+    EXPECT_EQ(input_Screen.ejoy.ejoy_CodeDown[EJOY_CODE_THROTTLE], 0);
+    EXPECT_FLOAT_EQ(input_Screen.ejoy.ejoy_AxisValue[EJOY_AXIS_THROTTLE], 257.0f / 65535.0f);
     // Small steps that add up: each is measured from the last accepted one.
     ejoy_ThrottleThresholdSet(1024);
-    EXPECT_EQ(ejoy_Process.ejoy_AxisSettings[EJOY_SET_THROTTLE], 1024);
+    EXPECT_EQ(input_Process.ejoy.ejoy_AxisSettings[EJOY_SET_THROTTLE], 1024);
     int32_t z = 65535 - 257;
     bool moved = false;
     for (int i = 0; i < 4; i++) {
         z -= 300;
         Axis(2, z);
         Read();
-        moved = moved || ejoy_Screen.ejoy_CodeDown[EJOY_CODE_THROTTLE];
+        moved = moved || input_Screen.ejoy.ejoy_CodeDown[EJOY_CODE_THROTTLE];
         if (i < 3) {
-            EXPECT_EQ(ejoy_Screen.ejoy_CodeDown[EJOY_CODE_THROTTLE], 0) << i;
+            EXPECT_EQ(input_Screen.ejoy.ejoy_CodeDown[EJOY_CODE_THROTTLE], 0) << i;
         }
     }
     EXPECT_TRUE(moved);  // 1200 from the last move
     Axis(2, 0);
     Read();
-    EXPECT_FLOAT_EQ(ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_THROTTLE], 1.0f);
+    EXPECT_FLOAT_EQ(input_Screen.ejoy.ejoy_AxisValue[EJOY_AXIS_THROTTLE], 1.0f);
     ejoy_ThrottleThresholdSet(-5);
-    EXPECT_EQ(ejoy_Process.ejoy_AxisSettings[EJOY_SET_THROTTLE], 0);
+    EXPECT_EQ(input_Process.ejoy.ejoy_AxisSettings[EJOY_SET_THROTTLE], 0);
     ejoy_ThrottleThresholdSet(70000);
-    EXPECT_EQ(ejoy_Process.ejoy_AxisSettings[EJOY_SET_THROTTLE], 65535);
+    EXPECT_EQ(input_Process.ejoy.ejoy_AxisSettings[EJOY_SET_THROTTLE], 65535);
 }
 
 TEST_F(ReadTest, HatAnglesBecomeDirectionCodes) {
@@ -288,7 +288,7 @@ TEST_F(ReadTest, HatAnglesBecomeDirectionCodes) {
             SCOPED_TRACE(testing::Message() << "hat " << hat + 1 << " at " << c.angle);
             plat_JoyHeadlessPov(dev_, hat, c.angle);
             Read();
-            for (int i = 0; i < 5; i++) EXPECT_EQ(ejoy_Screen.ejoy_CodeDown[base + i], (c.bits >> i) & 1) << i;
+            for (int i = 0; i < 5; i++) EXPECT_EQ(input_Screen.ejoy.ejoy_CodeDown[base + i], (c.bits >> i) & 1) << i;
         }
         plat_JoyHeadlessPov(dev_, hat, 0xFFFFFFFFu);
         Read();
@@ -296,7 +296,7 @@ TEST_F(ReadTest, HatAnglesBecomeDirectionCodes) {
     // Hats the device lacks never go down.
     plat_JoyHeadlessPov(dev_, 2, 0);
     Read();
-    EXPECT_EQ(ejoy_Screen.ejoy_CodeDown[EJOY_CODE_HAT1 + 10], 0);
+    EXPECT_EQ(input_Screen.ejoy.ejoy_CodeDown[EJOY_CODE_HAT1 + 10], 0);
 }
 
 TEST_F(ReadTest, ButtonsOneToSixteen) {
@@ -305,7 +305,7 @@ TEST_F(ReadTest, ButtonsOneToSixteen) {
     plat_JoyHeadlessButton(dev_, 16, 1);  // button 17 has no code
     Read();
     EXPECT_EQ(DownCodes(), (std::vector<int32_t>{31, 46}));
-    EXPECT_EQ(ejoy_Process.ejoy_ActiveDevice->buttons, 0x8001u);
+    EXPECT_EQ(input_Process.ejoy.ejoy_ActiveDevice->buttons, 0x8001u);
 }
 
 TEST_F(ReadTest, WatchersAreToldOnlyOfChanges) {
@@ -315,15 +315,15 @@ TEST_F(ReadTest, WatchersAreToldOnlyOfChanges) {
     Read();
     Read();
     EXPECT_EQ(Calls(), (std::vector<Call>{{33, 1}}));
-    EXPECT_EQ(ejoy_Screen.ejoy_CodePressed[33], 1);
+    EXPECT_EQ(input_Screen.ejoy.ejoy_CodePressed[33], 1);
     ejoy_ClearEdges();
-    EXPECT_EQ(ejoy_Screen.ejoy_CodePressed[33], 0);
-    EXPECT_EQ(ejoy_Screen.ejoy_CodeDown[33], 1);
+    EXPECT_EQ(input_Screen.ejoy.ejoy_CodePressed[33], 0);
+    EXPECT_EQ(input_Screen.ejoy.ejoy_CodeDown[33], 1);
     plat_JoyHeadlessButton(dev_, 2, 0);
     Read();
     Read();
     EXPECT_EQ(Calls(), (std::vector<Call>{{33, 1}, {33, 0}}));
-    EXPECT_EQ(ejoy_Screen.ejoy_CodeReleased[33], 1);
+    EXPECT_EQ(input_Screen.ejoy.ejoy_CodeReleased[33], 1);
     // A hat sweeping from up to right lets go of up before right goes down.
     Calls().clear();
     plat_JoyHeadlessPov(dev_, 0, 0);
@@ -371,13 +371,13 @@ TEST_F(ReadTest, DisabledOrMissingDeviceReadsAsAllUpAndLetsGo) {
     Axis(0, 0);
     Read();
     EXPECT_EQ(DownCodes(), (std::vector<int32_t>{0, 31}));
-    ejoy_Process.ejoy_EnableFlag = 0;
+    input_Process.ejoy.ejoy_EnableFlag = 0;
     Read();
     EXPECT_TRUE(DownCodes().empty());
-    EXPECT_EQ(ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_X], 0.0f);
+    EXPECT_EQ(input_Screen.ejoy.ejoy_AxisValue[EJOY_AXIS_X], 0.0f);
     // Whatever the watchers hold is let go.
     EXPECT_EQ(Calls(), (std::vector<Call>{{31, 1}, {0, 1}, {0, 0}, {31, 0}}));
-    ejoy_Process.ejoy_EnableFlag = 1;
+    input_Process.ejoy.ejoy_EnableFlag = 1;
     Read();
     EXPECT_EQ(DownCodes(), (std::vector<int32_t>{0, 31}));
     ejoy_DeviceSelect(nullptr);
@@ -395,8 +395,8 @@ TEST_F(ReadTest, LostDeviceReadsCentredAndIsAcquiredAgain) {
     Read();
     // Centred: no stick, hat or button; the throttle is not taken as moved.
     EXPECT_TRUE(DownCodes().empty());
-    EXPECT_EQ(ejoy_Process.ejoy_ActiveDevice->readX, 32768);
-    EXPECT_EQ(ejoy_Process.ejoy_ActiveDevice->readHat[0], 65535);
+    EXPECT_EQ(input_Process.ejoy.ejoy_ActiveDevice->readX, 32768);
+    EXPECT_EQ(input_Process.ejoy.ejoy_ActiveDevice->readHat[0], 65535);
     plat_JoyHeadlessAttach(dev_, 1);
     plat_JoyHeadlessLogClear();
     Read();
@@ -413,7 +413,7 @@ TEST_F(ReadTest, LostDeviceReadsCentredAndIsAcquiredAgain) {
 }
 
 TEST_F(ReadTest, AcquireAnswersNewAlreadyOrFailed) {
-    _EJOY_INFO* info = ejoy_Process.ejoy_ActiveDevice;
+    _EJOY_INFO* info = input_Process.ejoy.ejoy_ActiveDevice;
     EXPECT_EQ(ejoy_InfoAcquire(info), 0);  // the reads have it
     plat_JoyUnacquire(info->device);
     EXPECT_EQ(ejoy_InfoAcquire(info), 1);
@@ -447,10 +447,10 @@ TEST_F(JoyTest, ResultNamesAndStatusText) {
     }
     int32_t dev = Add("Stick");
     Start();
-    ejoy_Process.ejoy_DebugFlag = 1;
+    input_Process.ejoy.ejoy_DebugFlag = 1;
     plat_JoyHeadlessFail(dev, PLAT_JOYLOG_STATE, DIERR_INPUTLOST, 1);
     ejoy_InputRead();
-    EXPECT_STREQ(ejoy_Process.ejoy_LastStatus, "ejoy_InfoPoll::GetDeviceState : DIERR_INPUTLOST");
+    EXPECT_STREQ(input_Process.ejoy.ejoy_LastStatus, "ejoy_InfoPoll::GetDeviceState : DIERR_INPUTLOST");
 }
 
 // ---- effects ----
@@ -461,7 +461,7 @@ protected:
         JoyTest::SetUp();
         dev_ = Add("Force Stick", true);
         Start();
-        info_ = ejoy_Process.ejoy_ActiveDevice;
+        info_ = input_Process.ejoy.ejoy_ActiveDevice;
         ASSERT_NE(info_, nullptr);
         ASSERT_EQ(ejoy_InfoAcquire(info_), 1);
         plat_JoyHeadlessLogClear();
@@ -827,8 +827,8 @@ TEST_F(EffectTest, DeviceEffectsStopAndShutdownReleaseEverything) {
     plat_JoyHeadlessLogClear();
     ejoy_Shutdown();
     EXPECT_EQ(Log(PLAT_JOYLOG_RELEASE).size(), 3u);
-    EXPECT_EQ(ejoy_Process.ejoy_InfoCount, 0);
-    EXPECT_EQ(ejoy_Process.ejoy_ActiveDevice, nullptr);
+    EXPECT_EQ(input_Process.ejoy.ejoy_InfoCount, 0);
+    EXPECT_EQ(input_Process.ejoy.ejoy_ActiveDevice, nullptr);
 }
 
 // ---- script commands ----
@@ -860,9 +860,9 @@ TEST_F(JoyTest, ScriptCommandsDeclareAndMoveDevices) {
                             "joyfail 1 nothing 5", "joywhat 1 2"})
         EXPECT_EQ(line(0, bad), -1) << bad;
     Start();
-    ASSERT_EQ(ejoy_Process.ejoy_InfoCount, 2);
-    _EJOY_INFO* wheel = ejoy_Process.ejoy_InfoHead->next;
-    EXPECT_EQ(ejoy_Process.ejoy_ActiveDevice, wheel);
+    ASSERT_EQ(input_Process.ejoy.ejoy_InfoCount, 2);
+    _EJOY_INFO* wheel = input_Process.ejoy.ejoy_InfoHead->next;
+    EXPECT_EQ(input_Process.ejoy.ejoy_ActiveDevice, wheel);
     EXPECT_EQ(wheel->v, 1);
     ejoy_InputRead();
     EXPECT_EQ(wheel->readThrottle, 1000);

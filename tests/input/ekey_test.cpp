@@ -36,20 +36,20 @@ TEST_F(EkeyTest, AutoRepeatGivesOnePressOneEventOneWatcherCall) {
     Watch(Record);
     ekey_KeyDown('A', 0);
     for (int i = 0; i < 5; i++) ekey_KeyDown('A', KF_REPEAT_BIT);
-    EXPECT_EQ(ekey_Screen.ekey_StateTable[(uint8_t)'A'], 1);
-    EXPECT_EQ(ekey_Screen.ekey_PressedTable[(uint8_t)'A'], 1);
+    EXPECT_EQ(input_Screen.ekey.ekey_StateTable[(uint8_t)'A'], 1);
+    EXPECT_EQ(input_Screen.ekey.ekey_PressedTable[(uint8_t)'A'], 1);
     EXPECT_EQ(ekey_EventPop(), (uint32_t)'A');
     EXPECT_EQ(ekey_EventPop(), 0u);
     ASSERT_EQ(g_calls.size(), 1u);
     EXPECT_EQ(g_calls[0], std::make_pair((int32_t)'A', 1));
 
     ekey_KeyUp('A');
-    EXPECT_EQ(ekey_Screen.ekey_StateTable[(uint8_t)'A'], 0);
-    EXPECT_EQ(ekey_Screen.ekey_ReleasedTable[(uint8_t)'A'], 1);
+    EXPECT_EQ(input_Screen.ekey.ekey_StateTable[(uint8_t)'A'], 0);
+    EXPECT_EQ(input_Screen.ekey.ekey_ReleasedTable[(uint8_t)'A'], 1);
     EXPECT_EQ(g_calls.back(), std::make_pair((int32_t)'A', 0));
     // Only the low byte of the code indexes the tables.
     ekey_KeyDown(0x141, 0);
-    EXPECT_EQ(ekey_Screen.ekey_StateTable[0x41], 1);
+    EXPECT_EQ(input_Screen.ekey.ekey_StateTable[0x41], 1);
 }
 
 TEST_F(EkeyTest, EventWordCarriesTheModifiers) {
@@ -72,7 +72,7 @@ TEST_F(EkeyTest, FullRingDropsTheNewestEvent) {
     for (int i = 0; i < 79; i++) ASSERT_EQ(ekey_EventPop(), (uint32_t)(0x20 + i)) << i;
     EXPECT_EQ(ekey_EventPop(), 0u);
     // The key itself still counts as pressed.
-    EXPECT_EQ(ekey_Screen.ekey_PressedTable[0x20 + 79], 1);
+    EXPECT_EQ(input_Screen.ekey.ekey_PressedTable[0x20 + 79], 1);
     // After popping, the ring wraps and takes new events again.
     ekey_KeyDown(200, 0);
     EXPECT_EQ(ekey_EventPop(), 200u);
@@ -84,36 +84,36 @@ TEST_F(EkeyTest, EdgeClearKeepsKeysDown) {
     ekey_KeyUp('W');
     ekey_CharAdd('q');
     ekey_ClearEdges();
-    EXPECT_EQ(ekey_Screen.ekey_StateTable[(uint8_t)'Q'], 1);
-    EXPECT_EQ(ekey_Screen.ekey_PressedTable[(uint8_t)'Q'], 0);
-    EXPECT_EQ(ekey_Screen.ekey_ReleasedTable[(uint8_t)'W'], 0);
+    EXPECT_EQ(input_Screen.ekey.ekey_StateTable[(uint8_t)'Q'], 1);
+    EXPECT_EQ(input_Screen.ekey.ekey_PressedTable[(uint8_t)'Q'], 0);
+    EXPECT_EQ(input_Screen.ekey.ekey_ReleasedTable[(uint8_t)'W'], 0);
     EXPECT_EQ(ekey_EventPop(), 0u);
-    EXPECT_EQ(ekey_Screen.ekey_CharFlag, 0);
-    EXPECT_EQ(ekey_Screen.ekey_LineLength, 0);
-    EXPECT_EQ(ekey_Screen.ekey_CharLast, 'q');
+    EXPECT_EQ(input_Screen.ekey.ekey_CharFlag, 0);
+    EXPECT_EQ(input_Screen.ekey.ekey_LineLength, 0);
+    EXPECT_EQ(input_Screen.ekey.ekey_CharLast, 'q');
     ekey_ClearAll();
-    EXPECT_EQ(ekey_Screen.ekey_StateTable[(uint8_t)'Q'], 0);
-    EXPECT_EQ(ekey_Screen.ekey_CharLast, 0);
+    EXPECT_EQ(input_Screen.ekey.ekey_StateTable[(uint8_t)'Q'], 0);
+    EXPECT_EQ(input_Screen.ekey.ekey_CharLast, 0);
 }
 
 TEST_F(EkeyTest, TypedCharactersAndTheLine) {
     for (int i = 0; i < 100; i++) ekey_CharAdd('a' + i % 26);
-    EXPECT_EQ(ekey_Screen.ekey_CharFlag, 1);
-    EXPECT_EQ(ekey_Screen.ekey_LineLength, 79);
-    EXPECT_EQ(ekey_Screen.ekey_Line[78], 'a' + 78 % 26);
-    EXPECT_EQ(ekey_Screen.ekey_Line[79], 0);
-    EXPECT_EQ(ekey_Screen.ekey_CharLast, 'a' + 99 % 26);
-    EXPECT_EQ(ekey_Screen.ekey_CharRingPos, 100 % 80);
-    EXPECT_EQ(ekey_Screen.ekey_CharRing[19], 'a' + 99 % 26);
+    EXPECT_EQ(input_Screen.ekey.ekey_CharFlag, 1);
+    EXPECT_EQ(input_Screen.ekey.ekey_LineLength, 79);
+    EXPECT_EQ(input_Screen.ekey.ekey_Line[78], 'a' + 78 % 26);
+    EXPECT_EQ(input_Screen.ekey.ekey_Line[79], 0);
+    EXPECT_EQ(input_Screen.ekey.ekey_CharLast, 'a' + 99 % 26);
+    EXPECT_EQ(input_Screen.ekey.ekey_CharRingPos, 100 % 80);
+    EXPECT_EQ(input_Screen.ekey.ekey_CharRing[19], 'a' + 99 % 26);
 }
 
 TEST_F(EkeyTest, WatchersInOrderAndRemoval) {
     g_calls.clear();
     EXPECT_EQ(ekey_WatchdogAdd(nullptr), nullptr);
-    int32_t before = ekey_Process.ekey_WatchdogCount;
+    int32_t before = input_Process.ekey.ekey_WatchdogCount;
     _EKEY_WATCHDOG* first = Watch(Record);
     Watch(RecordSecond);
-    EXPECT_EQ(ekey_Process.ekey_WatchdogCount, before + 2);
+    EXPECT_EQ(input_Process.ekey.ekey_WatchdogCount, before + 2);
     ekey_KeyDown('Z', 0);
     ASSERT_EQ(g_calls.size(), 2u);
     EXPECT_EQ(g_calls[0].first, 'Z');
@@ -143,14 +143,14 @@ int32_t Other(int32_t, int32_t) {
 }
 
 TEST_F(EkeyTest, WatcherMayRemoveWatchersWhileBeingTold) {
-    int32_t before = ekey_Process.ekey_WatchdogCount;
+    int32_t before = input_Process.ekey.ekey_WatchdogCount;
     g_self = ekey_WatchdogAdd(RemovesSelfAndOther);
     g_other = ekey_WatchdogAdd(Other);
     g_selfCalls = g_otherCalls = 0;
     ekey_KeyDown('M', 0);
     EXPECT_EQ(g_selfCalls, 1);
     EXPECT_EQ(g_otherCalls, 0);
-    EXPECT_EQ(ekey_Process.ekey_WatchdogCount, before);
+    EXPECT_EQ(input_Process.ekey.ekey_WatchdogCount, before);
     ekey_KeyUp('M');
     EXPECT_EQ(g_selfCalls, 1);
 }
@@ -160,12 +160,12 @@ TEST_F(EkeyTest, LockStatesAndNumLock) {
     state[VK_CAPITAL] = PLAT_KEY_TOGGLED;
     ASSERT_EQ(plat_KeyboardStateSet(state), 0);
     ekey_Reset();
-    EXPECT_EQ(ekey_Screen.ekey_CapsLock, 1);
-    EXPECT_EQ(ekey_Screen.ekey_NumLock, 0);
-    EXPECT_EQ(ekey_Screen.ekey_ScrollLock, 0);
+    EXPECT_EQ(input_Screen.ekey.ekey_CapsLock, 1);
+    EXPECT_EQ(input_Screen.ekey.ekey_NumLock, 0);
+    EXPECT_EQ(input_Screen.ekey.ekey_ScrollLock, 0);
 
     // Start-up: remember, force on, put back at exit.
-    int32_t saved = ekey_Screen.ekey_NumLock;
+    int32_t saved = input_Screen.ekey.ekey_NumLock;
     ekey_SetNumLock(1);
     EXPECT_EQ(plat_KeyToggled(VK_NUMLOCK), 1);
     EXPECT_EQ(plat_KeyToggled(VK_CAPITAL), 1);
@@ -176,9 +176,9 @@ TEST_F(EkeyTest, LockStatesAndNumLock) {
     state[VK_SCROLL] = PLAT_KEY_TOGGLED;
     plat_KeyboardStateSet(state);
     ekey_KeyDown(VK_SCROLL, 0);
-    EXPECT_EQ(ekey_Screen.ekey_ScrollLock, 1);
+    EXPECT_EQ(input_Screen.ekey.ekey_ScrollLock, 1);
     ekey_ClearAll();
-    EXPECT_EQ(ekey_Screen.ekey_CapsLock, 0);
+    EXPECT_EQ(input_Screen.ekey.ekey_CapsLock, 0);
 }
 
 }  // namespace

@@ -36,14 +36,14 @@ void WriteAll(const std::string& path, const std::string& text) {
     fclose(f);
 }
 
-bool TableIsDefault() { return memcmp(ffb_Process.ffb_SettingsTable, ffb_SettingsDefaults, sizeof ffb_Process.ffb_SettingsTable) == 0; }
+bool TableIsDefault() { return memcmp(input_Process.ffb.ffb_SettingsTable, ffb_SettingsDefaults, sizeof input_Process.ffb.ffb_SettingsTable) == 0; }
 
 // ---- settings file ----
 
 TEST_F(JoyTest, SettingsFileIsWrittenAsSpecifiedAndReadBack) {
     std::string path = TempPath("write.ffb");
-    ffb_Process.ffb_SettingsTable[FFB_JOLT] = {0, 0.75f};
-    ffb_Process.ffb_SettingsTable[FFB_CRASH] = {1, 2.5f};
+    input_Process.ffb.ffb_SettingsTable[FFB_JOLT] = {0, 0.75f};
+    input_Process.ffb.ffb_SettingsTable[FFB_CRASH] = {1, 2.5f};
     ASSERT_EQ(ffb_SettingsWrite(path.c_str()), 0);
     std::string text = ReadAll(path);
     std::string expectStart =
@@ -100,10 +100,10 @@ TEST_F(JoyTest, SettingsFileIsWrittenAsSpecifiedAndReadBack) {
         EXPECT_NE(e.path().filename().string().rfind(prefix, 0), 0u) << e.path();
 
     FfbSetting written[FFB_SETTING_COUNT];
-    memcpy(written, ffb_Process.ffb_SettingsTable, sizeof written);
-    memcpy(ffb_Process.ffb_SettingsTable, ffb_SettingsDefaults, sizeof ffb_Process.ffb_SettingsTable);
+    memcpy(written, input_Process.ffb.ffb_SettingsTable, sizeof written);
+    memcpy(input_Process.ffb.ffb_SettingsTable, ffb_SettingsDefaults, sizeof input_Process.ffb.ffb_SettingsTable);
     ASSERT_EQ(ffb_SettingsRead(path.c_str()), 0);
-    EXPECT_EQ(memcmp(ffb_Process.ffb_SettingsTable, written, sizeof written), 0);
+    EXPECT_EQ(memcmp(input_Process.ffb.ffb_SettingsTable, written, sizeof written), 0);
     remove(path.c_str());
     // A file that cannot be written leaves -1.
     EXPECT_EQ(ffb_SettingsWrite((testing::TempDir() + "no/such/dir/KRX.FFB").c_str()), -1);
@@ -137,15 +137,15 @@ TEST_F(JoyTest, SettingsReadTakesTheLastVersionAndKeepsDefaultsOtherwise) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        ffb_Process.ffb_SettingsTable[FFB_SHOCK] = {0, 9.0f};  // whatever was there before is replaced
+        input_Process.ffb.ffb_SettingsTable[FFB_SHOCK] = {0, 9.0f};  // whatever was there before is replaced
         EXPECT_EQ(ffb_SettingsParse(c.text, strlen(c.text)), c.result);
         if (c.pair < 0) {
             EXPECT_TRUE(TableIsDefault());
             continue;
         }
-        EXPECT_EQ(ffb_Process.ffb_SettingsTable[c.pair].enabled, c.value.enabled);
-        EXPECT_FLOAT_EQ(ffb_Process.ffb_SettingsTable[c.pair].scale, c.value.scale);
-        EXPECT_EQ(ffb_Process.ffb_SettingsTable[FFB_SHOCK].enabled, 1);
+        EXPECT_EQ(input_Process.ffb.ffb_SettingsTable[c.pair].enabled, c.value.enabled);
+        EXPECT_FLOAT_EQ(input_Process.ffb.ffb_SettingsTable[c.pair].scale, c.value.scale);
+        EXPECT_EQ(input_Process.ffb.ffb_SettingsTable[FFB_SHOCK].enabled, 1);
     }
 }
 
@@ -164,8 +164,8 @@ TEST_F(JoyTest, SettingsReadOfMissingLargeOrDamagedFiles) {
     text += "TOUCHDOWN 0 0.125\n";
     WriteAll(path, text.substr(0, FFB_SETTINGS_MAX_SIZE));
     EXPECT_EQ(ffb_SettingsRead(path.c_str()), 0);
-    EXPECT_EQ(ffb_Process.ffb_SettingsTable[FFB_JOLT].enabled, 1);
-    EXPECT_FLOAT_EQ(ffb_Process.ffb_SettingsTable[FFB_TOUCHDOWN].scale, 0.125f);
+    EXPECT_EQ(input_Process.ffb.ffb_SettingsTable[FFB_JOLT].enabled, 1);
+    EXPECT_FLOAT_EQ(input_Process.ffb.ffb_SettingsTable[FFB_TOUCHDOWN].scale, 0.125f);
     // Past the size a settings file can have: refused, defaults stay.
     WriteAll(path, std::string("VERSION 1\nJOLT 0 0.5\n").append(FFB_SETTINGS_MAX_SIZE, '\n'));
     EXPECT_EQ(ffb_SettingsRead(path.c_str()), -1);
@@ -209,36 +209,36 @@ protected:
     }
     static std::vector<_FEEDBACK_EVENT> Queue() {  // oldest first
         std::vector<_FEEDBACK_EVENT> out;
-        for (_FEEDBACK_EVENT* e = ffb_Process.ffb_ActiveList.tail; e; e = e->prev) out.push_back(*e);
+        for (_FEEDBACK_EVENT* e = input_Process.ffb.ffb_ActiveList.tail; e; e = e->prev) out.push_back(*e);
         return out;
     }
 };
 
 TEST_F(RequestTest, PoolOfRequestsRunsOutAndComesBack) {
-    EXPECT_EQ(ffb_Process.ffb_FreeList.count, 4);
+    EXPECT_EQ(input_Process.ffb.ffb_FreeList.count, 4);
     for (int i = 0; i < 4; i++) EXPECT_EQ(ffb_ShockRequest(0.1f * (float)i, 100), 0);
     EXPECT_EQ(ffb_ShockRequest(1.0f, 100), -1);
     EXPECT_EQ(ffb_EventCrash(), -1);
-    EXPECT_EQ(ffb_Process.ffb_ActiveList.count, 4);
+    EXPECT_EQ(input_Process.ffb.ffb_ActiveList.count, 4);
     auto q = Queue();
     EXPECT_FLOAT_EQ(q[0].shock.magnitude, 0.0f);
     EXPECT_FLOAT_EQ(q[3].shock.magnitude, 0.3f);
     EXPECT_EQ(q[0].active, 1);
     ffb_FrameDispatch();  // no joystick: every request is dropped
-    EXPECT_EQ(ffb_Process.ffb_ActiveList.count, 0);
-    EXPECT_EQ(ffb_Process.ffb_FreeList.count, 4);
+    EXPECT_EQ(input_Process.ffb.ffb_ActiveList.count, 0);
+    EXPECT_EQ(input_Process.ffb.ffb_FreeList.count, 4);
     // A pool of at least one.
     ASSERT_EQ(ffb_Init(0), 0);
-    EXPECT_EQ(ffb_Process.ffb_FreeList.count, 1);
+    EXPECT_EQ(input_Process.ffb.ffb_FreeList.count, 1);
     ffb_Shutdown();
-    EXPECT_EQ(ffb_Process.ffb_FreeList.count + ffb_Process.ffb_ActiveList.count, 0);
+    EXPECT_EQ(input_Process.ffb.ffb_FreeList.count + input_Process.ffb.ffb_ActiveList.count, 0);
     EXPECT_EQ(ffb_ForceRequest(0, 0), -1);
 }
 
 TEST_F(RequestTest, DisabledKindsQueueZerosOrNothing) {
-    ffb_Process.ffb_SettingsTable[FFB_FORCE].enabled = 0;
-    ffb_Process.ffb_SettingsTable[FFB_RESISTENCE].enabled = 0;
-    ffb_Process.ffb_SettingsTable[FFB_VIBRATE].enabled = 0;
+    input_Process.ffb.ffb_SettingsTable[FFB_FORCE].enabled = 0;
+    input_Process.ffb.ffb_SettingsTable[FFB_RESISTENCE].enabled = 0;
+    input_Process.ffb.ffb_SettingsTable[FFB_VIBRATE].enabled = 0;
     EXPECT_EQ(ffb_ForceRequest(0.5f, 0.5f), 0);
     EXPECT_EQ(ffb_ResistenceRequest(1, 1, 1, 1), 0);
     EXPECT_EQ(ffb_VibrateRequest(0.7f), 0);
@@ -250,19 +250,19 @@ TEST_F(RequestTest, DisabledKindsQueueZerosOrNothing) {
     EXPECT_EQ(q[2].vibrate.magnitude, 0.0f);
     ffb_StopAll();
     // Twitch off: the cannon queues nothing though its own pair is on.
-    ffb_Process.ffb_SettingsTable[FFB_TWITCH].enabled = 0;
+    input_Process.ffb.ffb_SettingsTable[FFB_TWITCH].enabled = 0;
     EXPECT_EQ(ffb_EventFireCannon(), 0);
     EXPECT_EQ(ffb_TwitchRequest(0, 1, 100, 0), 0);
-    ffb_Process.ffb_SettingsTable[FFB_JOLT].enabled = 0;
+    input_Process.ffb.ffb_SettingsTable[FFB_JOLT].enabled = 0;
     EXPECT_EQ(ffb_JoltRequest(0, 1, 100, 0), 0);
-    ffb_Process.ffb_SettingsTable[FFB_SHOCK].enabled = 0;
+    input_Process.ffb.ffb_SettingsTable[FFB_SHOCK].enabled = 0;
     EXPECT_EQ(ffb_ShockRequest(1, 100), 0);
-    EXPECT_EQ(ffb_Process.ffb_ActiveList.count, 0);
+    EXPECT_EQ(input_Process.ffb.ffb_ActiveList.count, 0);
     // The event's own pair off: nothing, whatever its kind says.
-    memcpy(ffb_Process.ffb_SettingsTable, ffb_SettingsDefaults, sizeof ffb_Process.ffb_SettingsTable);
-    ffb_Process.ffb_SettingsTable[FFB_EXPLODE].enabled = 0;
+    memcpy(input_Process.ffb.ffb_SettingsTable, ffb_SettingsDefaults, sizeof input_Process.ffb.ffb_SettingsTable);
+    input_Process.ffb.ffb_SettingsTable[FFB_EXPLODE].enabled = 0;
     EXPECT_EQ(ffb_EventExplode(), 0);
-    EXPECT_EQ(ffb_Process.ffb_ActiveList.count, 0);
+    EXPECT_EQ(input_Process.ffb.ffb_ActiveList.count, 0);
 }
 
 TEST_F(RequestTest, EventsQueueTheirEffectScaled) {
@@ -288,7 +288,7 @@ TEST_F(RequestTest, EventsQueueTheirEffectScaled) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(ffb_SettingNames[c.pair]);
-        ffb_Process.ffb_SettingsTable[c.pair].scale = 2.0f;
+        input_Process.ffb.ffb_SettingsTable[c.pair].scale = 2.0f;
         ASSERT_EQ(c.event(), 0);
         auto q = Queue();
         ASSERT_EQ(q.size(), 1u);
@@ -346,8 +346,8 @@ TEST_F(RequestTest, ForceComposition) {
         ffb_StopAll();
     }
     // Each source's own scale, and a source switched off.
-    ffb_Process.ffb_SettingsTable[FFB_G].scale = 0.5f;
-    ffb_Process.ffb_SettingsTable[FFB_VELOCITY].enabled = 0;
+    input_Process.ffb.ffb_SettingsTable[FFB_G].scale = 0.5f;
+    input_Process.ffb.ffb_SettingsTable[FFB_VELOCITY].enabled = 0;
     ffb_GSet(5);
     ffb_VelocitySet(1);
     ffb_ForceCompose();
@@ -373,7 +373,7 @@ TEST_F(RequestTest, VibrationComposition) {
         EXPECT_FLOAT_EQ(Queue()[0].vibrate.magnitude, c.expect);
         ffb_StopAll();
     }
-    ffb_Process.ffb_SettingsTable[FFB_STRESS].enabled = 0;
+    input_Process.ffb.ffb_SettingsTable[FFB_STRESS].enabled = 0;
     ffb_StressSet(0.9f);
     ffb_VibrateCompose();
     EXPECT_FLOAT_EQ(Queue()[0].vibrate.magnitude, 0.0f);
@@ -393,7 +393,7 @@ protected:
 TEST_F(DispatchTest, InitCreatesTheSixEffectsWithTheirGainsAndDefaults) {
     Add("Plain");
     Begin();
-    _EJOY_INFO* plain = ejoy_Process.ejoy_InfoHead;
+    _EJOY_INFO* plain = input_Process.ejoy.ejoy_InfoHead;
     _EJOY_INFO* stick = plain->next;
     EXPECT_EQ(plain->effectCount, 0);
     ASSERT_EQ(stick->effectCount, 6);
@@ -406,8 +406,8 @@ TEST_F(DispatchTest, InitCreatesTheSixEffectsWithTheirGainsAndDefaults) {
     auto* force = (_EJOY_EFFECT_FORCE*)ejoy_EffectFind(stick, EJOY_EFFECT_FORCE);
     auto* twitch = (_EJOY_EFFECT_TWITCH*)ejoy_EffectFind(stick, EJOY_EFFECT_TWITCH);
     auto* shock = (_EJOY_EFFECT_SHOCK*)ejoy_EffectFind(stick, EJOY_EFFECT_SHOCK);
-    EXPECT_EQ(force->gain, &ffb_Process.ffb_SettingsTable[FFB_FORCE].scale);
-    EXPECT_EQ(shock->gain, &ffb_Process.ffb_SettingsTable[FFB_SHOCK].scale);
+    EXPECT_EQ(force->gain, &input_Process.ffb.ffb_SettingsTable[FFB_FORCE].scale);
+    EXPECT_EQ(shock->gain, &input_Process.ffb.ffb_SettingsTable[FFB_SHOCK].scale);
     EXPECT_FLOAT_EQ(((_EJOY_EFFECT_RESISTENCE*)ejoy_EffectFind(stick, 1))->c, 0.5f);
     EXPECT_FLOAT_EQ(((_EJOY_EFFECT_VIBRATE*)ejoy_EffectFind(stick, 2))->magnitude, 0.25f);
     EXPECT_FLOAT_EQ(twitch->y, 1.0f);
@@ -424,11 +424,11 @@ TEST_F(DispatchTest, InitCreatesTheSixEffectsWithTheirGainsAndDefaults) {
 
 TEST_F(DispatchTest, OldestRequestFirstAndGainsFromTheSettings) {
     Begin();
-    ffb_Process.ffb_SettingsTable[FFB_SHOCK].scale = 0.5f;
+    input_Process.ffb.ffb_SettingsTable[FFB_SHOCK].scale = 0.5f;
     ffb_ShockRequest(1.0f, 200);
     ffb_ForceRequest(0.25f, 0.0f);
     ffb_FrameDispatch();
-    EXPECT_EQ(ffb_Process.ffb_ActiveList.count, 0);
+    EXPECT_EQ(input_Process.ffb.ffb_ActiveList.count, 0);
     auto params = Log(PLAT_JOYLOG_SETPARAMS);
     ASSERT_EQ(params.size(), 2u);
     EXPECT_EQ(params[0].kind, PLAT_EFFECT_SQUARE);
@@ -440,10 +440,10 @@ TEST_F(DispatchTest, OldestRequestFirstAndGainsFromTheSettings) {
 
 TEST_F(DispatchTest, JoltFallsBackToTheShock) {
     Begin();
-    _EJOY_INFO* stick = ejoy_Process.ejoy_ActiveDevice;
+    _EJOY_INFO* stick = input_Process.ejoy.ejoy_ActiveDevice;
     ejoy_EffectDestroy(ejoy_EffectFind(stick, EJOY_EFFECT_JOLT));
     plat_JoyHeadlessLogClear();
-    ffb_Process.ffb_SettingsTable[FFB_LAUNCH_MISSILE].scale = 0.5f;
+    input_Process.ffb.ffb_SettingsTable[FFB_LAUNCH_MISSILE].scale = 0.5f;
     ASSERT_EQ(ffb_EventLaunchMissile(), 0);
     ffb_FrameDispatch();
     auto params = Log(PLAT_JOYLOG_SETPARAMS);
@@ -458,7 +458,7 @@ TEST_F(DispatchTest, JoltFallsBackToTheShock) {
     ffb_EventLaunchMissile();
     ffb_FrameDispatch();
     EXPECT_TRUE(Log(PLAT_JOYLOG_SETPARAMS).empty());
-    EXPECT_EQ(ffb_Process.ffb_ActiveList.count, 0);
+    EXPECT_EQ(input_Process.ffb.ffb_ActiveList.count, 0);
 }
 
 TEST_F(DispatchTest, JoystickWithoutForceFeedbackPlaysNothing) {
@@ -467,7 +467,7 @@ TEST_F(DispatchTest, JoystickWithoutForceFeedbackPlaysNothing) {
     ffb_EventCrash();
     ffb_FrameDispatch();
     EXPECT_TRUE(Log(PLAT_JOYLOG_SETPARAMS).empty());
-    EXPECT_EQ(ffb_Process.ffb_FreeList.count, 20);
+    EXPECT_EQ(input_Process.ffb.ffb_FreeList.count, 20);
 }
 
 TEST_F(DispatchTest, StopAllStopsDropsAndZeroes) {
@@ -475,9 +475,9 @@ TEST_F(DispatchTest, StopAllStopsDropsAndZeroes) {
     ffb_GSet(3.0f);
     ffb_EventExplode();
     ffb_StopAll();
-    EXPECT_EQ(ffb_Process.ffb_ActiveList.count, 0);
+    EXPECT_EQ(input_Process.ffb.ffb_ActiveList.count, 0);
     EXPECT_EQ(Log(PLAT_JOYLOG_STOP).size(), 8u);  // six effects and the two squares
-    for (float v : ffb_Process.ffb_ForceValues) EXPECT_EQ(v, 0.0f);
+    for (float v : input_Process.ffb.ffb_ForceValues) EXPECT_EQ(v, 0.0f);
 }
 
 // ---- the aircraft frame ----
@@ -509,12 +509,12 @@ TEST_F(RequestTest, AircraftHalvesReadThePlayersAircraft) {
     p.imbalance = 1500;
     settings_Process.app_Settings.UNBALANCED_LOADOUTS = 1;
     ffb_AircraftHalf(0, &p);
-    EXPECT_FLOAT_EQ(ffb_Process.ffb_ForceValues[FFB_CH_YAW], 10);
-    EXPECT_FLOAT_EQ(ffb_Process.ffb_ForceValues[FFB_CH_PITCH], -20);
-    EXPECT_FLOAT_EQ(ffb_Process.ffb_ForceValues[FFB_CH_VELOCITY], 1.0f);
-    EXPECT_FLOAT_EQ(ffb_Process.ffb_ForceValues[FFB_CH_G], 4.2f);
-    EXPECT_FLOAT_EQ(ffb_Process.ffb_ForceValues[FFB_CH_BALANCE], 0.25f);
-    EXPECT_FLOAT_EQ(ffb_Process.ffb_ForceValues[FFB_CH_LEVEL], 0.25f);
+    EXPECT_FLOAT_EQ(input_Process.ffb.ffb_ForceValues[FFB_CH_YAW], 10);
+    EXPECT_FLOAT_EQ(input_Process.ffb.ffb_ForceValues[FFB_CH_PITCH], -20);
+    EXPECT_FLOAT_EQ(input_Process.ffb.ffb_ForceValues[FFB_CH_VELOCITY], 1.0f);
+    EXPECT_FLOAT_EQ(input_Process.ffb.ffb_ForceValues[FFB_CH_G], 4.2f);
+    EXPECT_FLOAT_EQ(input_Process.ffb.ffb_ForceValues[FFB_CH_BALANCE], 0.25f);
+    EXPECT_FLOAT_EQ(input_Process.ffb.ffb_ForceValues[FFB_CH_LEVEL], 0.25f);
     auto q = Queue();
     ASSERT_EQ(q.size(), 2u);
     EXPECT_EQ(q[0].kind, EJOY_EFFECT_FORCE);
@@ -542,28 +542,28 @@ TEST_F(RequestTest, AircraftHalvesReadThePlayersAircraft) {
     p.engineOutput = 0.5f;
     p.groundReferenceSpeed = 600;
     p.stress = 0.1f;
-    actions_Process.inmap_ThrottlePresets[INMAP_THROTTLE_AB] = 1.0f;
+    input_Process.actions.inmap_ThrottlePresets[INMAP_THROTTLE_AB] = 1.0f;
     ffb_AircraftHalf(0, &p);
-    EXPECT_EQ(ffb_Process.ffb_ForceValues[FFB_CH_BALANCE], 0.0f);
-    EXPECT_EQ(ffb_Process.ffb_ForceValues[FFB_CH_LEVEL], 0.0f);
+    EXPECT_EQ(input_Process.ffb.ffb_ForceValues[FFB_CH_BALANCE], 0.0f);
+    EXPECT_EQ(input_Process.ffb.ffb_ForceValues[FFB_CH_LEVEL], 0.0f);
     ffb_StopAll();
     ffb_AircraftHalf(1, &p);
-    EXPECT_FLOAT_EQ(ffb_Process.ffb_ForceValues[FFB_CH_STRESS], 0.1f);
-    EXPECT_FLOAT_EQ(ffb_Process.ffb_ForceValues[FFB_CH_ENGINE], 0.5f);
-    EXPECT_FLOAT_EQ(ffb_Process.ffb_ForceValues[FFB_CH_GROUND_FRICTION], 0.5f);
+    EXPECT_FLOAT_EQ(input_Process.ffb.ffb_ForceValues[FFB_CH_STRESS], 0.1f);
+    EXPECT_FLOAT_EQ(input_Process.ffb.ffb_ForceValues[FFB_CH_ENGINE], 0.5f);
+    EXPECT_FLOAT_EQ(input_Process.ffb.ffb_ForceValues[FFB_CH_GROUND_FRICTION], 0.5f);
     EXPECT_FLOAT_EQ(Queue()[0].vibrate.magnitude, 0.175f);
     ffb_StopAll();
     // No AB preset: no engine term rather than a division by zero.
-    actions_Process.inmap_ThrottlePresets[INMAP_THROTTLE_AB] = 0.0f;
+    input_Process.actions.inmap_ThrottlePresets[INMAP_THROTTLE_AB] = 0.0f;
     ffb_AircraftHalf(1, &p);
-    EXPECT_EQ(ffb_Process.ffb_ForceValues[FFB_CH_ENGINE], 0.0f);
+    EXPECT_EQ(input_Process.ffb.ffb_ForceValues[FFB_CH_ENGINE], 0.0f);
     ffb_StopAll();
 
     // A player who cannot fly: every channel 0 and a light resistance.
     p.noControl = 1;
     ffb_GSet(3);
     ffb_AircraftHalf(0, &p);
-    for (int ch = FFB_CH_YAW; ch <= FFB_CH_LEVEL; ch++) EXPECT_EQ(ffb_Process.ffb_ForceValues[ch], 0.0f);
+    for (int ch = FFB_CH_YAW; ch <= FFB_CH_LEVEL; ch++) EXPECT_EQ(input_Process.ffb.ffb_ForceValues[ch], 0.0f);
     auto q2 = Queue();
     EXPECT_FLOAT_EQ(q2[0].force.y, 0.0f);
     EXPECT_FLOAT_EQ(q2[1].resistence.c, 0.13f);

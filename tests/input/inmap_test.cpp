@@ -121,13 +121,13 @@ TEST_F(InmapTest, PressedKeySetsTheFireBitAfterThePoll) {
     // The window procedure's road: key layer, watcher, queued event.
     app_KeyMessageDown(VK_SPACE, 0x00390001);
     inmap_PollBegin();
-    EXPECT_EQ(actions_Process.inmap_InputCurrent.flags & 0x1000u, 0x1000u);
-    EXPECT_EQ(actions_Process.inmap_InputCurrent.flags & 0x800u, 0u);
+    EXPECT_EQ(input_Process.actions.inmap_InputCurrent.flags & 0x1000u, 0x1000u);
+    EXPECT_EQ(input_Process.actions.inmap_InputCurrent.flags & 0x800u, 0u);
     // A press without HOLD fires once.
     app_KeyMessageUp(VK_SPACE, 0xC0390001);
     inmap_PollBegin();
-    EXPECT_EQ(actions_Process.inmap_InputCurrent.flags & 0x1000u, 0u);
-    EXPECT_EQ(actions_Process.inmap_InputPrevious.flags & 0x1000u, 0x1000u);
+    EXPECT_EQ(input_Process.actions.inmap_InputCurrent.flags & 0x1000u, 0u);
+    EXPECT_EQ(input_Process.actions.inmap_InputPrevious.flags & 0x1000u, 0x1000u);
 }
 
 TEST_F(InmapTest, MoreDemandingModifiersWinAndExtraOnesDoNotHurt) {
@@ -144,7 +144,7 @@ TEST_F(InmapTest, MoreDemandingModifiersWinAndExtraOnesDoNotHurt) {
         Down('X');
         Up('X');
         inmap_PollBegin();
-        uint32_t f = actions_Process.inmap_InputCurrent.flags;
+        uint32_t f = input_Process.actions.inmap_InputCurrent.flags;
         EXPECT_EQ(f & (INPUT_FLAPS | INPUT_GEAR), c.expect) << c.ctrl << c.shift;
         EXPECT_EQ((f & INPUT_CTRL) != 0, c.ctrl);
         EXPECT_EQ((f & INPUT_SHIFT) != 0, c.shift);
@@ -162,13 +162,13 @@ TEST_F(InmapTest, CtrlActionCountsAsCtrl) {
     Activate();
     inmap_JoystickWatch(31, 1);
     inmap_PollBegin();
-    EXPECT_TRUE(actions_Process.inmap_InputCurrent.flags & INPUT_CTRL);
+    EXPECT_TRUE(input_Process.actions.inmap_InputCurrent.flags & INPUT_CTRL);
     Down('X');
     inmap_PollBegin();
-    EXPECT_TRUE(actions_Process.inmap_InputCurrent.flags & INPUT_GEAR);
+    EXPECT_TRUE(input_Process.actions.inmap_InputCurrent.flags & INPUT_GEAR);
     inmap_JoystickWatch(31, 0);
     inmap_PollBegin();
-    EXPECT_FALSE(actions_Process.inmap_InputCurrent.flags & INPUT_CTRL);
+    EXPECT_FALSE(input_Process.actions.inmap_InputCurrent.flags & INPUT_CTRL);
 }
 
 TEST_F(InmapTest, HoldRepeatsWithARampingValue) {
@@ -212,7 +212,7 @@ TEST_F(InmapTest, TapOfAHoldKeyFiresOnceAndModifierReleaseStopsHold) {
     Up(VK_SHIFT);
     inmap_Resolve();
     EXPECT_EQ(g_rec.size(), 2u);
-    EXPECT_EQ(inmap_Process.inmap_HeldEvents.count, 0);
+    EXPECT_EQ(input_Process.inmap.inmap_HeldEvents.count, 0);
 }
 
 TEST_F(InmapTest, TwentyEventsAtMost) {
@@ -222,7 +222,7 @@ TEST_F(InmapTest, TwentyEventsAtMost) {
     for (int32_t k = (int32_t)VK_F1; k <= (int32_t)VK_F12; k++) inmap_InputCreate(h, INMAP_KIND_KEYBOARD, 0, k, 0, 1);
     Activate();
     for (int k = 'A'; k <= 'Y'; k++) Down(k);
-    EXPECT_EQ(inmap_Process.inmap_FreeEvents.count, 0);
+    EXPECT_EQ(input_Process.inmap.inmap_FreeEvents.count, 0);
     inmap_Resolve();
     EXPECT_EQ(g_rec.size(), 20u);
     // The events come back after the frame.
@@ -234,17 +234,17 @@ TEST_F(InmapTest, TwentyEventsAtMost) {
     // A HOLD press takes two events: twelve held keys, ten get in.
     g_rec.clear();
     for (int32_t k = (int32_t)VK_F1; k <= (int32_t)VK_F12; k++) Down(k);
-    EXPECT_EQ(inmap_Process.inmap_HeldEvents.count, 10);
+    EXPECT_EQ(input_Process.inmap.inmap_HeldEvents.count, 10);
     inmap_Resolve();
     EXPECT_EQ(g_rec.size(), 10u);
     inmap_StateReset();
-    EXPECT_EQ(inmap_Process.inmap_FreeEvents.count, INMAP_EVENT_COUNT);
+    EXPECT_EQ(input_Process.inmap.inmap_FreeEvents.count, INMAP_EVENT_COUNT);
     // With one event left a HOLD press still fires, once, without repeating.
     for (int32_t k = (int32_t)VK_F1; k <= (int32_t)VK_F12; k++) Up(k);
     for (int k = 'A'; k <= 'S'; k++) Down(k);
-    ASSERT_EQ(inmap_Process.inmap_FreeEvents.count, 1);
+    ASSERT_EQ(input_Process.inmap.inmap_FreeEvents.count, 1);
     Down(VK_F1);
-    EXPECT_EQ(inmap_Process.inmap_HeldEvents.count, 0);
+    EXPECT_EQ(input_Process.inmap.inmap_HeldEvents.count, 0);
     g_rec.clear();
     inmap_Resolve();
     inmap_Resolve();
@@ -256,7 +256,7 @@ TEST_F(InmapTest, KeyTableModes) {
     const int32_t keys[] = {'A', '5', VK_F1, VK_LEFT, 'C', VK_SPACE, VK_NUMPAD3, VK_OEM_4, VK_SUBTRACT};
     for (int32_t k : keys) inmap_InputCreate(a, INMAP_KIND_KEYBOARD, 0, k, 0, 0);
     Activate();
-    EXPECT_EQ(inmap_Process.inmap_KeyTableMode, 1);
+    EXPECT_EQ(input_Process.inmap.inmap_KeyTableMode, 1);
     struct { int32_t mode; int32_t fires[9]; } cases[] = {
         {1, {1, 1, 1, 1, 1, 1, 1, 1, 1}},
         {2, {0, 0, 1, 1, 0, 0, 0, 0, 0}},
@@ -285,12 +285,12 @@ TEST_F(InmapTest, SuspendLayoutAndStrayCodes) {
     EXPECT_EQ(g_rec.size(), 0u);  // layout 1 binding, layout 0 selected
     Up('L');
     inmap_KeyboardLayoutSet(1);
-    inmap_Process.inmap_SuspendFlag = 1;
+    input_Process.inmap.inmap_SuspendFlag = 1;
     Down('L');
     inmap_Resolve();
     EXPECT_EQ(g_rec.size(), 0u);
     Up('L');
-    inmap_Process.inmap_SuspendFlag = 0;
+    input_Process.inmap.inmap_SuspendFlag = 0;
     Down('L');
     inmap_Resolve();
     EXPECT_EQ(g_rec.size(), 1u);
@@ -306,10 +306,10 @@ TEST_F(InmapTest, JoystickAxesRudderAndThrottleSwitches) {
     for (int32_t code : {1, 2, 4, 5, 6, 31}) inmap_InputCreate(a, INMAP_KIND_JOYSTICK, 0, code, 0, 1);
     inmap_ScaleSet(map_, 0.5f);
     Activate();
-    ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_X] = 0.8f;
-    ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_Y] = -0.6f;
-    ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_THROTTLE] = 0.7f;
-    ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_RUDDER] = -0.9f;
+    input_Screen.ejoy.ejoy_AxisValue[EJOY_AXIS_X] = 0.8f;
+    input_Screen.ejoy.ejoy_AxisValue[EJOY_AXIS_Y] = -0.6f;
+    input_Screen.ejoy.ejoy_AxisValue[EJOY_AXIS_THROTTLE] = 0.7f;
+    input_Screen.ejoy.ejoy_AxisValue[EJOY_AXIS_RUDDER] = -0.9f;
     struct { int32_t code; float value; } axes[] = {{1, 0.4f}, {2, 0.3f}, {4, 0.7f}, {5, 0.9f}, {6, 0.0f}, {31, 0.1f}};
     for (auto& x : axes) {
         g_rec.clear();
@@ -320,7 +320,7 @@ TEST_F(InmapTest, JoystickAxesRudderAndThrottleSwitches) {
         inmap_JoystickWatch(x.code, 0);
     }
     // Reversed (the options' 2): the lever's back is full power.
-    inmap_Process.inmap_UseThrottle = 2;
+    input_Process.inmap.inmap_UseThrottle = 2;
     g_rec.clear();
     inmap_JoystickWatch(4, 1);
     inmap_Resolve();
@@ -328,8 +328,8 @@ TEST_F(InmapTest, JoystickAxesRudderAndThrottleSwitches) {
     EXPECT_NEAR(g_rec[0].value, 0.3f, 1e-6f);
     inmap_JoystickWatch(4, 0);
     // With use-rudder and use-throttle off those codes never fire.
-    inmap_Process.inmap_UseRudder = 0;
-    inmap_Process.inmap_UseThrottle = 0;
+    input_Process.inmap.inmap_UseRudder = 0;
+    input_Process.inmap.inmap_UseThrottle = 0;
     g_rec.clear();
     for (int32_t code : {4, 5, 6}) inmap_JoystickWatch(code, 1);
     inmap_Resolve();
@@ -341,9 +341,9 @@ TEST_F(InmapTest, ChangingTheActiveMapKeepsEventsSafe) {
     _INMAP_INPUT* in = inmap_InputCreate(a, INMAP_KIND_KEYBOARD, 0, 'H', 0, 1);
     Activate();
     Down('H');
-    EXPECT_EQ(inmap_Process.inmap_HeldEvents.count, 1);
+    EXPECT_EQ(input_Process.inmap.inmap_HeldEvents.count, 1);
     inmap_InputDelete(in);
-    EXPECT_EQ(inmap_Process.inmap_HeldEvents.count, 0);
+    EXPECT_EQ(input_Process.inmap.inmap_HeldEvents.count, 0);
     inmap_Resolve();
     EXPECT_EQ(g_rec.size(), 0u);
     // A binding added while active is found at once.
@@ -356,7 +356,7 @@ TEST_F(InmapTest, ChangingTheActiveMapKeepsEventsSafe) {
     inmap_MapFree(map_);
     maps_.clear();
     map_ = nullptr;
-    EXPECT_EQ(inmap_Process.inmap_ActiveMap, nullptr);
+    EXPECT_EQ(input_Process.inmap.inmap_ActiveMap, nullptr);
     Down('K');
     inmap_Resolve();
     EXPECT_EQ(g_rec.size(), 1u);

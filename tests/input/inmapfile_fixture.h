@@ -16,12 +16,12 @@ protected:
         InputTest::SetUp();
         file_StateInit();
         ASSERT_TRUE(work_.Enter("krx_inmap"));
-        inmapdefault_Process.inmap_ExtraBindings = nullptr;
+        input_Process.inmapdefault.inmap_ExtraBindings = nullptr;
     }
     void TearDown() override {
         inmap_MapClose();
         inmap_ResourceFree();
-        inmapdefault_Process.inmap_ExtraBindings = nullptr;
+        input_Process.inmapdefault.inmap_ExtraBindings = nullptr;
         InputTest::TearDown();
         file_StateInit();
         work_.Leave();

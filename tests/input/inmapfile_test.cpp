@@ -140,7 +140,7 @@ TEST_F(InmapFileTest, ReadAndWriteRoundTripByteExact) {
                       Lines({"", "MY_OWN_ACTION   NONE"});
     for (const std::string& t : {text, own}) {
         _INMAP* m = Parse(t);
-        ASSERT_NE(m, nullptr) << inmapfile_Process.inmap_TextError;
+        ASSERT_NE(m, nullptr) << input_Process.inmapfile.inmap_TextError;
         EXPECT_EQ(Format(m), t);
         // Through the files too.
         WriteText("KRX.INP", t);
@@ -204,7 +204,7 @@ TEST_F(InmapFileTest, BindingLineSyntax) {
     };
     for (const Case& c : cases) {
         _INMAP* m = Parse(c.text);
-        ASSERT_NE(m, nullptr) << c.text << ": " << inmapfile_Process.inmap_TextError;
+        ASSERT_NE(m, nullptr) << c.text << ": " << input_Process.inmapfile.inmap_TextError;
         EXPECT_EQ(m->actionCount, 1) << c.text;
         ExpectInputs(m, "FIRE_CANNON", c.want, c.text);
         _INMAP_ACTION* a = inmap_ActionFind(m, "FIRE_CANNON");
@@ -241,7 +241,7 @@ TEST_F(InmapFileTest, KeywordSyntax) {
     };
     for (const Case& c : cases) {
         _INMAP* m = Parse(c.text);
-        ASSERT_NE(m, nullptr) << c.text << ": " << inmapfile_Process.inmap_TextError;
+        ASSERT_NE(m, nullptr) << c.text << ": " << input_Process.inmapfile.inmap_TextError;
         EXPECT_EQ(m->version, c.version) << c.text;
         EXPECT_EQ(m->threshold, c.threshold) << c.text;
         EXPECT_FLOAT_EQ(m->scale, c.scale) << c.text;
@@ -275,12 +275,12 @@ TEST_F(InmapFileTest, DamagedLinesAreSkippedAndTheRestKept) {
     for (const Case& c : cases) {
         std::string text = "GEAR G\r\n" + c.text + "\r\nFLAPS F\r\n";
         _INMAP* m = Parse(text);
-        ASSERT_NE(m, nullptr) << c.text << ": " << inmapfile_Process.inmap_TextError;
+        ASSERT_NE(m, nullptr) << c.text << ": " << input_Process.inmapfile.inmap_TextError;
         EXPECT_EQ(m->version, c.version) << c.text;
         EXPECT_EQ(m->threshold, c.threshold) << c.text;
         EXPECT_FLOAT_EQ(m->scale, c.scale) << c.text;
-        EXPECT_EQ(inmapfile_Process.inmap_TextSkipped, c.skipped) << c.text;
-        EXPECT_STREQ(inmapfile_Process.inmap_TextSkipReason, c.reason) << c.text;
+        EXPECT_EQ(input_Process.inmapfile.inmap_TextSkipped, c.skipped) << c.text;
+        EXPECT_STREQ(input_Process.inmapfile.inmap_TextSkipReason, c.reason) << c.text;
         EXPECT_EQ(m->actionCount, 2) << c.text;
         ExpectInputs(m, "GEAR", {{INMAP_KIND_KEYBOARD, 0, 'G', 0, 0}}, c.text);
         ExpectInputs(m, "FLAPS", {{INMAP_KIND_KEYBOARD, 0, 'F', 0, 0}}, c.text);
@@ -292,10 +292,10 @@ TEST_F(InmapFileTest, DamagedLinesAreSkippedAndTheRestKept) {
     // The longest lines and names that are taken.
     std::string line(INMAP_LINE_MAX, ' ');
     line.replace(0, 6, "GEAR G");
-    EXPECT_NE(Parse(line + "\r\n"), nullptr) << inmapfile_Process.inmap_TextError;
-    EXPECT_NE(Parse(std::string(INMAP_ACTION_NAME_MAX, 'A') + " Z"), nullptr) << inmapfile_Process.inmap_TextError;
-    EXPECT_EQ(inmapfile_Process.inmap_TextError[0], 0);
-    EXPECT_EQ(inmapfile_Process.inmap_TextSkipped, 0);
+    EXPECT_NE(Parse(line + "\r\n"), nullptr) << input_Process.inmapfile.inmap_TextError;
+    EXPECT_NE(Parse(std::string(INMAP_ACTION_NAME_MAX, 'A') + " Z"), nullptr) << input_Process.inmapfile.inmap_TextError;
+    EXPECT_EQ(input_Process.inmapfile.inmap_TextError[0], 0);
+    EXPECT_EQ(input_Process.inmapfile.inmap_TextSkipped, 0);
     EXPECT_EQ(inmap_TextParse(nullptr, "GEAR G", 6), -1);
     EXPECT_EQ(inmap_TextParse(NewMap(), nullptr, 0), 0);
 }
@@ -305,7 +305,7 @@ TEST_F(InmapFileTest, LoadRefusesMissingAndLargeFiles) {
     EXPECT_EQ(inmap_TextLoad(nullptr), nullptr);
     WriteText("BIG.INP", std::string(INMAP_FILE_MAX + 1, '\n'));
     EXPECT_EQ(inmap_TextLoad("BIG.INP"), nullptr);
-    EXPECT_NE(std::string(inmapfile_Process.inmap_TextError).find("larger than"), std::string::npos);
+    EXPECT_NE(std::string(input_Process.inmapfile.inmap_TextError).find("larger than"), std::string::npos);
     // A damaged line is skipped and said so on standard error.
     WriteText("BAD.INP", "VERSION_NUMBER 56\r\nTHROTTLE_THRESHOLD lots\r\n\"GEAR UP\" G\r\nFLAPS F\r\n");
     testing::internal::CaptureStderr();
@@ -365,7 +365,7 @@ protected:
         settings_Process.app_Settings.RUDDER_ENABLE = 1;
         settings_Process.app_Settings.THROTTLE_ENABLE = 1;
         settings_Process.app_Settings.JOYSTICK_LAYOUT = 0;
-        ejoy_Process.ejoy_EnableFlag = 1;
+        input_Process.ejoy.ejoy_EnableFlag = 1;
         // The text the defaults give.
         _INMAP* d = NewMap(inmap_DefaultBindings);
         inmap_VersionSet(d, 56);
@@ -390,7 +390,7 @@ TEST_F(InmapOpenTest, MissingOrOutdatedFileGivesTheDefaultsAndIsKept) {
         _INMAP* m = inmap_MapOpen();
         std::string err = testing::internal::GetCapturedStderr();
         ASSERT_NE(m, nullptr);
-        EXPECT_EQ(m, inmapfile_Process.inmap_OpenMap);
+        EXPECT_EQ(m, input_Process.inmapfile.inmap_OpenMap);
         EXPECT_EQ(m->version, 56);
         EXPECT_EQ(m->threshold, 1024);
         EXPECT_EQ(m->inputCount, INMAP_DEFAULT_COUNT);
@@ -413,7 +413,7 @@ TEST_F(InmapOpenTest, MissingOrOutdatedFileGivesTheDefaultsAndIsKept) {
         EXPECT_EQ(inmap_ActionFind(m, "THROTTLE_LEFT")->handler, nullptr);
         EXPECT_TRUE(Exists("_inptmap.txt"));
         inmap_MapClose();
-        EXPECT_EQ(inmapfile_Process.inmap_OpenMap, nullptr);
+        EXPECT_EQ(input_Process.inmapfile.inmap_OpenMap, nullptr);
         std::filesystem::remove("_inptmap.txt");
         std::filesystem::remove("KRX.INP");
     }
@@ -455,7 +455,7 @@ TEST_F(InmapOpenTest, CurrentFileIsKeptAsItIs) {
     settings_Process.app_Settings.RUDDER_ENABLE = 0;
     settings_Process.app_Settings.THROTTLE_ENABLE = 0;
     settings_Process.app_Settings.JOYSTICK_LAYOUT = 12;
-    inmap_Process.inmap_KeyboardLayout = 5;
+    input_Process.inmap.inmap_KeyboardLayout = 5;
     _INMAP* m = inmap_MapOpen();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->inputCount, 1);
@@ -463,17 +463,17 @@ TEST_F(InmapOpenTest, CurrentFileIsKeptAsItIs) {
     // Opening again gives the same map.
     EXPECT_EQ(inmap_MapOpen(), m);
     // The settings and the threshold went where they are used.
-    EXPECT_EQ(ejoy_Process.ejoy_AxisSettings[EJOY_SET_THROTTLE], 3000);
-    EXPECT_EQ(ejoy_Process.ejoy_EnableFlag, 0);
-    EXPECT_EQ(inmap_Process.inmap_UseRudder, 0);
-    EXPECT_EQ(inmap_Process.inmap_UseThrottle, 0);
-    EXPECT_EQ(inmap_Process.inmap_JoystickLayout, 12);
-    EXPECT_EQ(inmap_Process.inmap_KeyboardLayout, 0);
+    EXPECT_EQ(input_Process.ejoy.ejoy_AxisSettings[EJOY_SET_THROTTLE], 3000);
+    EXPECT_EQ(input_Process.ejoy.ejoy_EnableFlag, 0);
+    EXPECT_EQ(input_Process.inmap.inmap_UseRudder, 0);
+    EXPECT_EQ(input_Process.inmap.inmap_UseThrottle, 0);
+    EXPECT_EQ(input_Process.inmap.inmap_JoystickLayout, 12);
+    EXPECT_EQ(input_Process.inmap.inmap_KeyboardLayout, 0);
     EXPECT_FLOAT_EQ(m->scale, 0.5f);
     EXPECT_NE(inmap_ActionFind(m, "FIRE_CANNON")->handler, nullptr);
     inmap_MapClose();
     inmap_MapClose();
-    EXPECT_EQ(inmapfile_Process.inmap_OpenMap, nullptr);
+    EXPECT_EQ(input_Process.inmapfile.inmap_OpenMap, nullptr);
 }
 
 TEST_F(InmapOpenTest, ExtraBindingsFollowTheDefaults) {
@@ -482,7 +482,7 @@ TEST_F(InmapOpenTest, ExtraBindingsFollowTheDefaults) {
         {"GEAR", INMAP_KIND_JOYSTICK, 0, 40, 0, 0},
         {nullptr, 0, 0, 0, 0, 0},
     };
-    inmapdefault_Process.inmap_ExtraBindings = extra;
+    input_Process.inmapdefault.inmap_ExtraBindings = extra;
     _INMAP* m = inmap_MapOpen();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->inputCount, INMAP_DEFAULT_COUNT + 2);
@@ -516,16 +516,16 @@ TEST_F(InmapOpenTest, ReportListsSupportedAndUnsupportedActions) {
     EXPECT_EQ(ReadText("_inptmap.txt"), want);
 
     // Binding again forgets what the table no longer has.
-    _INMAP_ACTION* own = inmap_ActionFind(inmapfile_Process.inmap_OpenMap, "MY_OWN_ACTION");
+    _INMAP_ACTION* own = inmap_ActionFind(input_Process.inmapfile.inmap_OpenMap, "MY_OWN_ACTION");
     EXPECT_EQ(own->id, -1);
     own->id = 7;
     own->handler = inmap_ActionTable[0].handler;
     const InmapActionDef small[] = {{"ZOOM_IN", 291, 1, inmap_ActionTable[0].handler}, {nullptr, 0, 0, nullptr}};
-    EXPECT_EQ(inmap_ReportWrite(inmapfile_Process.inmap_OpenMap, small, nullptr), 0);
+    EXPECT_EQ(inmap_ReportWrite(input_Process.inmapfile.inmap_OpenMap, small, nullptr), 0);
     EXPECT_EQ(own->id, -1);
     EXPECT_EQ(own->handler, nullptr);
-    EXPECT_EQ(inmap_ActionFind(inmapfile_Process.inmap_OpenMap, "FIRE_CANNON")->handler, nullptr);
-    EXPECT_EQ(inmap_ActionFind(inmapfile_Process.inmap_OpenMap, "zoom_in")->id, 291);
+    EXPECT_EQ(inmap_ActionFind(input_Process.inmapfile.inmap_OpenMap, "FIRE_CANNON")->handler, nullptr);
+    EXPECT_EQ(inmap_ActionFind(input_Process.inmapfile.inmap_OpenMap, "zoom_in")->id, 291);
     EXPECT_EQ(inmap_ReportWrite(nullptr, small, "_inptmap.txt"), -1);
 }
 
@@ -583,18 +583,18 @@ TEST_F(InmapOpenTest, RemapOfTheActiveMapTakesEffect) {
     ASSERT_NE(m, nullptr);
     ASSERT_EQ(inmap_MapActivate(m), 0);
     inmap_JoystickButtonsRemap();
-    EXPECT_EQ(inmap_Process.inmap_ActiveMap, m);
+    EXPECT_EQ(input_Process.inmap.inmap_ActiveMap, m);
     // The trigger fires the current weapon; B4 is a Ctrl that makes CTRL+G.
     inmap_JoystickWatch(31, 1);
     inmap_JoystickWatch(34, 1);
     inmap_PollBegin();
-    EXPECT_TRUE(actions_Process.inmap_InputCurrent.flags & INPUT_FIRE_WEAPON);
-    EXPECT_FALSE(actions_Process.inmap_InputCurrent.flags & INPUT_FIRE_CANNON);
-    EXPECT_TRUE(actions_Process.inmap_InputCurrent.flags & INPUT_CTRL);
+    EXPECT_TRUE(input_Process.actions.inmap_InputCurrent.flags & INPUT_FIRE_WEAPON);
+    EXPECT_FALSE(input_Process.actions.inmap_InputCurrent.flags & INPUT_FIRE_CANNON);
+    EXPECT_TRUE(input_Process.actions.inmap_InputCurrent.flags & INPUT_CTRL);
     ekey_KeyDown('G', 0);
     inmap_PollBegin();
-    EXPECT_TRUE(actions_Process.inmap_InputCurrent.flags & INPUT_GEAR);
+    EXPECT_TRUE(input_Process.actions.inmap_InputCurrent.flags & INPUT_GEAR);
     inmap_MapClose();
-    EXPECT_EQ(inmap_Process.inmap_ActiveMap, nullptr);
+    EXPECT_EQ(input_Process.inmap.inmap_ActiveMap, nullptr);
     inmap_JoystickButtonsRemap();  // no open map: nothing
 }

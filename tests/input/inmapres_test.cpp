@@ -35,11 +35,11 @@ protected:
 
 TEST_F(InmapResourceTest, LoadKeepsTheTaggedResource) {
     EXPECT_EQ(inmap_ResourceLoad(), -1);  // no file
-    EXPECT_EQ(inmapres_Process.inmap_Resource, nullptr);
+    EXPECT_EQ(input_Process.inmapres.inmap_Resource, nullptr);
     LoadResource();
-    ASSERT_NE(inmapres_Process.inmap_Resource, nullptr);
+    ASSERT_NE(input_Process.inmapres.inmap_Resource, nullptr);
     auto header =
-        reinterpret_cast<const MemBlock*>(reinterpret_cast<const uint8_t*>(inmapres_Process.inmap_Resource) - MEM_BLOCK_HEADER);
+        reinterpret_cast<const MemBlock*>(reinterpret_cast<const uint8_t*>(input_Process.inmapres.inmap_Resource) - MEM_BLOCK_HEADER);
     EXPECT_STREQ(header->tag, "INPUTMAP TEXT RESOURCE");
     EXPECT_STREQ(inmap_ResourceText(INMAP_ITEM_VERSION), "1");
     EXPECT_STREQ(inmap_ResourceText(INMAP_ITEM_WORD_HOLD), "Hold");
@@ -48,7 +48,7 @@ TEST_F(InmapResourceTest, LoadKeepsTheTaggedResource) {
     // Loading again replaces the block; freeing forgets it.
     LoadResource();
     inmap_ResourceFree();
-    EXPECT_EQ(inmapres_Process.inmap_Resource, nullptr);
+    EXPECT_EQ(input_Process.inmapres.inmap_Resource, nullptr);
     EXPECT_EQ(inmap_ResourceText(INMAP_ITEM_VERSION), nullptr);
 }
 

@@ -21,10 +21,10 @@ protected:
         ffb_Shutdown();
         ejoy_Shutdown();
         plat_JoyHeadlessReset();
-        ejoy_Process.ejoy_EnableFlag = 1;
-        ejoy_Process.ejoy_DebugFlag = 0;
-        memcpy(ejoy_Process.ejoy_AxisSettings, ejoy_CalibrationDefaults, sizeof ejoy_Process.ejoy_AxisSettings);
-        memcpy(ffb_Process.ffb_SettingsTable, ffb_SettingsDefaults, sizeof ffb_Process.ffb_SettingsTable);
+        input_Process.ejoy.ejoy_EnableFlag = 1;
+        input_Process.ejoy.ejoy_DebugFlag = 0;
+        memcpy(input_Process.ejoy.ejoy_AxisSettings, ejoy_CalibrationDefaults, sizeof input_Process.ejoy.ejoy_AxisSettings);
+        memcpy(input_Process.ffb.ffb_SettingsTable, ffb_SettingsDefaults, sizeof input_Process.ffb.ffb_SettingsTable);
         ejoy_StateClear();
     }
     void TearDown() override {
@@ -82,7 +82,7 @@ protected:
     static std::vector<int32_t> DownCodes() {
         std::vector<int32_t> out;
         for (int32_t c = 0; c < EJOY_CODE_COUNT; c++)
-            if (ejoy_Screen.ejoy_CodeDown[c]) out.push_back(c);
+            if (input_Screen.ejoy.ejoy_CodeDown[c]) out.push_back(c);
         return out;
     }
 

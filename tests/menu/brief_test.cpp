@@ -41,7 +41,7 @@ protected:
     }
     void TearDown() override {
         if (entered) WndMisBrief.leave();
-        memset(app_KeyState.downTable, 0, sizeof app_KeyState.downTable);
+        memset(input_Process.keyqueue.app_KeyState.downTable, 0, sizeof input_Process.keyqueue.app_KeyState.downTable);
         app_Settings.LOADOUT_TYPE = 0;
         MissionScreensTest::TearDown();
     }
@@ -138,7 +138,7 @@ TEST_F(BriefScreen, HeldArrowPressesTheScrollButtonUnlessDisabled) {
     Quick(29, 1);
     mnu_ButtonSetState(&ctx, "BtnMBUp", MNU_STATE_NORMAL);
     mnu_ButtonSetState(&ctx, "BtnMBDown", MNU_STATE_NORMAL);
-    app_KeyState.downTable[128 + (VK_UP & 0x7F)] = 1;
+    input_Process.keyqueue.app_KeyState.downTable[128 + (VK_UP & 0x7F)] = 1;
     mnu_BriefArrowKeys();
     EXPECT_EQ(mnu_ButtonGetState(&ctx, "BtnMBUp"), MNU_STATE_PRESSED);
     EXPECT_EQ(mnu_ButtonGetState(&ctx, "BtnMBDown"), MNU_STATE_NORMAL);

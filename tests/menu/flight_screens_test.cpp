@@ -172,15 +172,15 @@ TEST_F(FlightScreens, LoadingLeaveFreesTheMenusAndHandsOver) {
     world_Process.level.level_FlightState[100] = 7;
     app_Runner.followOn2 = &WndCredits;
     world_Process.level.level_GameMode.singlePlayer = 1;
-    inmap_InFlight = 0;
+    input_Process.actions.inmap_InFlight = 0;
     WndLoading.leave();
     EXPECT_EQ(app_Runner.nextState, &WndCredits);
-    EXPECT_EQ(inmap_InFlight, 1);
+    EXPECT_EQ(input_Process.actions.inmap_InFlight, 1);
     EXPECT_EQ(world_Process.level.level_FlightState[100], 0);
     EXPECT_EQ(ctx.heapMark, nullptr);
     EXPECT_EQ(ctx.windows, nullptr);
     EXPECT_EQ(ctx.callbacks, nullptr);  // the next screen starts the menus again
-    inmap_InFlight = 0;
+    input_Process.actions.inmap_InFlight = 0;
     world_Process.level.level_GameMode = GameModeFlags{};
 }
 

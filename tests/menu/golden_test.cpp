@@ -42,8 +42,8 @@ protected:
         mnu_ScrollSetText(&ctx, "ScrList", kScrollText);
         mnu_PopupShow(&ctx, "A popup over the page", "F10", -1, nullptr, 0, nullptr, 0, MNU_POPUP_TOP);
         mnu_CursorSet(&ctx, "Cursor1");
-        app_MouseState.x = 300;
-        app_MouseState.y = 400;
+        input_Process.mouse.app_MouseState.x = 300;
+        input_Process.mouse.app_MouseState.y = 400;
         mnu_CursorStep();
     }
 

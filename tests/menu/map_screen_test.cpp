@@ -32,8 +32,8 @@ protected:
         WndMisBrief.enter();
         mnu_TransitionFree();
         WndMisBrief.leave();
-        app_MouseState.x = 620;  // away from the view
-        app_MouseState.y = 10;
+        input_Process.mouse.app_MouseState.x = 620;  // away from the view
+        input_Process.mouse.app_MouseState.y = 10;
         menu_Process.mnu_main.mnu_LeaveFlag = 0;
         WndMap.enter();
         mnu_TransitionFree();

@@ -131,7 +131,7 @@ protected:
     static int32_t FreeKey(void) {
         for (int32_t code = 'A'; code <= (int32_t)VK_F12; code++) {
             bool used = false;
-            for (const _INMAP_INPUT* in = inmap_OpenMap->inputHead; in && !used; in = in->next)
+            for (const _INMAP_INPUT* in = input_Process.inmapfile.inmap_OpenMap->inputHead; in && !used; in = in->next)
                 used = in->kind == INMAP_KIND_KEYBOARD && in->code == code;
             if (!used && inmap_KeyNameFind(INMAP_KIND_KEYBOARD, code)) return code;
         }

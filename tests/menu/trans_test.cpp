@@ -156,8 +156,8 @@ TEST_F(CursorTest, TheCursorNeverLeavesTheScreen) {
         {-40, -40, 3, 4, 3, 4},       {630, 478, 3, 4, 624, 464},
     };
     for (const auto& c : kCases) {
-        app_MouseState.x = c.mouseX;
-        app_MouseState.y = c.mouseY;
+        input_Process.mouse.app_MouseState.x = c.mouseX;
+        input_Process.mouse.app_MouseState.y = c.mouseY;
         mnu_CursorHotSpotSet(c.hotX, c.hotY);
         mnu_CursorStep();
         mnu_CursorDrawHook(640, 480);
@@ -169,8 +169,8 @@ TEST_F(CursorTest, TheCursorNeverLeavesTheScreen) {
 
 TEST_F(CursorTest, TheCursorIsDrawnBeforeTheFlipAndTakenOffAfterIt) {
     ASSERT_EQ(mnu_CursorSet(&ctx, "Cursor1"), 1);
-    app_MouseState.x = 200;
-    app_MouseState.y = 100;
+    input_Process.mouse.app_MouseState.x = 200;
+    input_Process.mouse.app_MouseState.y = 100;
     mnu_CursorStep();
     auto shown = Frame([] {});
     EXPECT_NE(shown[(100 + 8) * 640 + 201], kOld);  // the arrow's body

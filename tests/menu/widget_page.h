@@ -47,7 +47,7 @@ protected:
         }
         g_widgetActions.clear();
         app_KeyQueueClear();
-        app_MouseState = AppMouseState{};
+        input_Process.mouse.app_MouseState = AppMouseState{};
         mnu_WindowsCloseAll(&ctx);
         mnu_WindowOpen(&ctx, "WndTest");
         mnu_WindowShow(&ctx, "WndTest");
@@ -143,9 +143,9 @@ protected:
     // One menu update after the pointer moved to (x, y) with the left button
     // held or not.
     void UpdateAt(int32_t x, int32_t y, bool left) {
-        app_MouseState.x = x;
-        app_MouseState.y = y;
-        app_MouseState.buttons = left ? 1 : 0;
+        input_Process.mouse.app_MouseState.x = x;
+        input_Process.mouse.app_MouseState.y = y;
+        input_Process.mouse.app_MouseState.buttons = left ? 1 : 0;
         mnu_Update(&ctx);
     }
     static void Key(uint32_t vk, int32_t ch = 0) {

@@ -109,10 +109,10 @@ TEST_F(ZoneTest, RemovingAZoneClearsTheHoveredZone) {
 TEST_F(ZoneTest, AHeldLeftButtonRepeatsEveryIntervalAtTheLastPosition) {
     Zone(1, 0, 0, 99, 99);
     chs_HookInstall();
-    app_MouseState.x = 20;
-    app_MouseState.y = 30;
-    ASSERT_NE(app_MouseState.callback, nullptr);
-    app_MouseState.callback(2, 1);  // left button down, held
+    input_Process.mouse.app_MouseState.x = 20;
+    input_Process.mouse.app_MouseState.y = 30;
+    ASSERT_NE(input_Process.mouse.app_MouseState.callback, nullptr);
+    input_Process.mouse.app_MouseState.callback(2, 1);  // left button down, held
     chs_RepeatIntervalSet(&list, 8);
     g_log.clear();
     std::vector<uint32_t> repeats;
@@ -125,7 +125,7 @@ TEST_F(ZoneTest, AHeldLeftButtonRepeatsEveryIntervalAtTheLastPosition) {
     EXPECT_EQ(repeats, (std::vector<uint32_t>{8, 16, 24}));
     for (const std::string& s : g_log) EXPECT_EQ(s, "1:2");
     // Released: no more repeats.
-    app_MouseState.callback(4, 0);
+    input_Process.mouse.app_MouseState.callback(4, 0);
     g_log.clear();
     app_TickCount = 1100;
     chs_RepeatTick(&list);
@@ -140,7 +140,7 @@ TEST_F(ZoneTest, TheMenuResetMakesOneFullScreenZoneAndHooksTheMouse) {
     EXPECT_EQ(z->bottom, 480);
     EXPECT_EQ(z->right, 640);
     EXPECT_EQ(menu_Process.mnu_tables.mnu_ZoneList.interval, 1);
-    EXPECT_EQ(app_MouseState.callback, &chs_MouseEvent);
+    EXPECT_EQ(input_Process.mouse.app_MouseState.callback, &chs_MouseEvent);
     chs_Zone* r = mnu_ZoneAddRect(10, 20, 30, 40, 2, 3, Record, 5, 9);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->left, 8);
@@ -150,13 +150,13 @@ TEST_F(ZoneTest, TheMenuResetMakesOneFullScreenZoneAndHooksTheMouse) {
     EXPECT_EQ(r->handlers[0].mask, 4);
     // The mouse hook's events go to the menu's list, not to the one the
     // fixture made before it.
-    app_MouseState.x = 20;
-    app_MouseState.y = 30;
+    input_Process.mouse.app_MouseState.x = 20;
+    input_Process.mouse.app_MouseState.y = 30;
     g_log.clear();
-    app_MouseState.callback(4, 0);
+    input_Process.mouse.app_MouseState.callback(4, 0);
     EXPECT_EQ(g_log, (std::vector<std::string>{"9:5"}));
     mnu_Shutdown(&ctx);
-    EXPECT_EQ(app_MouseState.callback, nullptr);
+    EXPECT_EQ(input_Process.mouse.app_MouseState.callback, nullptr);
     EXPECT_EQ(menu_Process.mnu_tables.mnu_ZoneList.count, 0);
     chs_ListInit(&list);
 }

@@ -43,7 +43,7 @@ protected:
         font.entries = entries;
         world_Flight.level.level_Fonts[1] = &font;
         text("Pilot", app_Settings.PLAYER_NAME, sizeof app_Settings.PLAYER_NAME);
-        memset(ekey_StateTable, 0, sizeof ekey_StateTable);
+        memset(input_Screen.ekey.ekey_StateTable, 0, sizeof input_Screen.ekey.ekey_StateTable);
         Open(0);
     }
     void TearDown() override {
@@ -52,7 +52,7 @@ protected:
         net_Flight.client.Client.sendQueue = nullptr;
         world_Process.level.level_GameMode = GameModeFlags{};
         net_Process.client_screen.Client_ScreenStateCurrent = net_Process.client_screen.Client_ScreenStatePrevious = nullptr;
-        memset(ekey_StateTable, 0, sizeof ekey_StateTable);
+        memset(input_Screen.ekey.ekey_StateTable, 0, sizeof input_Screen.ekey.ekey_StateTable);
         memset(&app_Ini, 0, sizeof app_Ini);
         chat_InputClear();
         work.Leave();
@@ -70,7 +70,7 @@ protected:
         chat_LineDraw();
     }
     static void Key(uint8_t character, uint8_t key = 0) {
-        inmap_KeyEvent = InputKeyEvent{key, character, key, character};
+        input_Process.poll.inmap_KeyEvent = InputKeyEvent{key, character, key, character};
         chat_LineKeys();
     }
     static void Type(const char* s) {
@@ -185,12 +185,12 @@ TEST_F(ChatTest, EscapeAndMacros) {
     // Alt+3 recalls it into a fresh line.
     Open(0);
     Type("check six");
-    ekey_StateTable[18] = ekey_StateTable[16] = ekey_StateTable[(uint8_t)'3'] = 1;
+    input_Screen.ekey.ekey_StateTable[18] = input_Screen.ekey.ekey_StateTable[16] = input_Screen.ekey.ekey_StateTable[(uint8_t)'3'] = 1;
     Key(0, '3');
     EXPECT_STREQ(app_Ini.chat[3], "check six");
     EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, &before);
     Open(0);
-    ekey_StateTable[16] = 0;
+    input_Screen.ekey.ekey_StateTable[16] = 0;
     Key(0, '3');
     EXPECT_STREQ(net_ClientLevel.chat.chat_Text, "check six");
     EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, &net_Process.client_screen.render_ScreenStateTable[3]);

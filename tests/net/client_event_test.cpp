@@ -185,7 +185,7 @@ TEST_F(ClientEventTest, LevelRunMismatchRunsOnlyFlightHandlers) {
 TEST_F(ClientEventTest, BeenHitOutsideTheWeaponTableHasNoShockAndNoSound) {
     Started(kSinglePlayer);
     ASSERT_EQ(ffb_Init(16), 0);
-    ffb_FeedbackActive = 1;
+    input_Process.ffb.ffb_FeedbackActive = 1;
     sim_Process.plane.plane_CurrentDescriptor.aircraftSoundType = 12;
     struct Case {
         uint32_t index;
@@ -194,17 +194,17 @@ TEST_F(ClientEventTest, BeenHitOutsideTheWeaponTableHasNoShockAndNoSound) {
     } cases[] = {{39, 0, 0xEE, 0xEE}, {0xFFFFFFFFu, 0, 0xEE, 0xEE}, {0, 1, 3, 33}};
     uint32_t tag = 101;
     for (const Case& c : cases) {
-        int32_t before = ffb_ActiveList.count;
+        int32_t before = input_Process.ffb.ffb_ActiveList.count;
         sndtrig_Event.subtype = 0xEE;
         sndtrig_Event.id = 0xEE;
         Bundle b;
         b.Common(EVENT_BEENHIT, tag += 2, c.index);
         b.Walk();
-        EXPECT_EQ(ffb_ActiveList.count - before, c.shocks) << c.index;
+        EXPECT_EQ(input_Process.ffb.ffb_ActiveList.count - before, c.shocks) << c.index;
         EXPECT_EQ(sndtrig_Event.subtype, c.subtype) << c.index;
         EXPECT_EQ(sndtrig_Event.id, c.id) << c.index;
     }
-    ffb_FeedbackActive = 0;
+    input_Process.ffb.ffb_FeedbackActive = 0;
     ffb_Shutdown();
     sim_Process.plane.plane_CurrentDescriptor = _PLANE_TYPE{};
 }

@@ -567,12 +567,12 @@ TEST_F(ClientTest, ARemoteClientWaitingForItsLevel) {
         ClientOnly(kRemote);
         net_Process.client.Client_LaunchStatus = 0;
         for (uint32_t i = 0; i < c.frames; i++) ASSERT_EQ(Client_Frame(), 0) << c.what << " " << i;
-        ekey_PressedTable[VK_ESCAPE] = c.escape;
+        input_Screen.ekey.ekey_PressedTable[VK_ESCAPE] = c.escape;
         if (c.lost) net_Process.driver.net_DriverCallbacks[NET_CALLBACK_SESSION_LOST](nullptr, 0);
         EXPECT_EQ(Client_Frame(), 1) << c.what;
         EXPECT_EQ(net_Process.client.Client_FlightState, CLIENT_FLIGHT_END) << c.what;
         EXPECT_EQ(net_Process.client.Client_LaunchStatus, c.status) << c.what;
-        ekey_PressedTable[VK_ESCAPE] = 0;
+        input_Screen.ekey.ekey_PressedTable[VK_ESCAPE] = 0;
         net_Process.client.Client_FlightState = CLIENT_FLIGHT_FLYING;
         net_Process.client.Client_LaunchStatus = 0;
         bridge_Stop();
@@ -601,8 +601,8 @@ TEST_F(ClientTest, ARemoteClientWaitingForItsLevel) {
 // The joystick buttons of the input map that presses of button 1 fire.
 int32_t ButtonOneInputs(void) {
     int32_t n = 0;
-    if (inmap_OpenMap)
-        for (_INMAP_INPUT* i = inmap_OpenMap->inputHead; i; i = i->next)
+    if (input_Process.inmapfile.inmap_OpenMap)
+        for (_INMAP_INPUT* i = input_Process.inmapfile.inmap_OpenMap->inputHead; i; i = i->next)
             n += i->kind == INMAP_KIND_JOYSTICK && i->code == 30;
     return n;
 }
@@ -706,7 +706,7 @@ TEST_F(ClientTest, DebugKeysAndTheChatLineTakeTheKeys) {
         else render_ScreenStateSet(c.screenState);
         tacmap_Shown = c.map;
         Client_Frame();
-        EXPECT_EQ(inmap_KeyTableMode, c.mode) << c.screenState << " " << c.map;
+        EXPECT_EQ(input_Process.inmap.inmap_KeyTableMode, c.mode) << c.screenState << " " << c.map;
     }
 }
 

@@ -23,7 +23,7 @@ protected:
 
 TEST_F(PlayerRespawn, RespawnRestoresTheAircraft) {
     weapon_SetCurrentType(1);
-    ffb_ForceValues[0] = 1.0f;
+    input_Process.ffb.ffb_ForceValues[0] = 1.0f;
     plane_Crash(player);
     PlayerStartupView v = {};
     v.startPosition[0] = (int32_t)(kX + 0x1000000);
@@ -33,7 +33,7 @@ TEST_F(PlayerRespawn, RespawnRestoresTheAircraft) {
     plane_PlaceForRespawn(player, &place);
     EXPECT_EQ(player->hitPoints, 0x400);
     EXPECT_EQ(sim_Flight.weapon.weapon_CurrentId, -1);
-    EXPECT_EQ(ffb_ForceValues[0], 0.0f);
+    EXPECT_EQ(input_Process.ffb.ffb_ForceValues[0], 0.0f);
     EXPECT_EQ(player->think, plane_PlayerThink);
     EXPECT_EQ(player->secondPass, plane_GroundContact);
     EXPECT_EQ(player->position.x, kX + 0x1000000);

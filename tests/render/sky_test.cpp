@@ -283,7 +283,7 @@ TEST_F(SkyTest, StarPassDrawsOnePixelAStarAheadOnly) {
 TEST_F(SkyTest, LightTurnsByKeysOnlyInModeFour) {
     const ScopedValue keepMode(app_ModeWord);
     sky_Process.sky_LightAngle = 0;
-    ekey_StateTable[0x43] = 1;
+    input_Screen.ekey.ekey_StateTable[0x43] = 1;
     app_ModeWord = 0;
     sky_LightTurn();
     EXPECT_EQ(sky_Process.sky_LightAngle, 0);
@@ -293,10 +293,10 @@ TEST_F(SkyTest, LightTurnsByKeysOnlyInModeFour) {
     EXPECT_GT(render_Object.light.x, 0);
     EXPECT_GT(render_Object.light.y, render_Object.light.x * 50);
     EXPECT_EQ(render_Object.light.z, 0);
-    ekey_StateTable[0x11] = 1;  // with Control: back down
+    input_Screen.ekey.ekey_StateTable[0x11] = 1;  // with Control: back down
     sky_LightTurn();
     EXPECT_EQ(sky_Process.sky_LightAngle, 0xC000);
-    ekey_StateTable[0x11] = ekey_StateTable[0x43] = 0;
+    input_Screen.ekey.ekey_StateTable[0x11] = input_Screen.ekey.ekey_StateTable[0x43] = 0;
     sky_LightTurn();
     EXPECT_EQ(sky_Process.sky_LightAngle, 0xC000);
     sky_Process.sky_LightAngle = 0;

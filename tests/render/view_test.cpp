@@ -254,7 +254,7 @@ TEST_F(ViewEnv, LookAnglesEase) {
     };
     for (const Case& c : cases) {
         view_Process.ViewFlags = c.options;
-        inmap_InputCurrent.flags = c.input;
+        input_Process.actions.inmap_InputCurrent.flags = c.input;
         view_Process.view_LookYaw = c.yaw;
         view_Process.view_LookPitch = c.pitch;
         view_eye_Process.view_CameraBlock.targetYaw = c.targetYaw;
@@ -274,7 +274,7 @@ TEST_F(ViewEnv, LookAnglesEase) {
     view_LookAnglesEase(1);
     EXPECT_EQ(view_Process.view_LookYaw, 0x100000 - 0x3000);
     plane.rates.heading = 0;
-    inmap_InputCurrent.flags = 0;
+    input_Process.actions.inmap_InputCurrent.flags = 0;
     view_Process.ViewFlags = 0;
 }
 

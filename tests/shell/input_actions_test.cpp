@@ -21,7 +21,7 @@ protected:
     void Run(const char* name, int32_t frames = 0, float value = 0.6f) {
         ASSERT_TRUE(test_InputActionRun(name, frames, value)) << name;
     }
-    _INPUT_STATE& S = actions_Process.inmap_InputCurrent;
+    _INPUT_STATE& S = input_Process.actions.inmap_InputCurrent;
 };
 
 TEST_F(ActionTest, TableHasEveryActionOnceWithAHandler) {
@@ -135,8 +135,8 @@ TEST_F(ActionTest, CommandAndPanelCodes) {
 }
 
 TEST_F(ActionTest, ThrottleAxisAndPresets) {
-    for (int i = 0; i < INMAP_THROTTLE_PRESETS; i++) actions_Process.inmap_ThrottlePresets[i] = 0.05f * (float)(i + 1);
-    const float ab = actions_Process.inmap_ThrottlePresets[INMAP_THROTTLE_AB];
+    for (int i = 0; i < INMAP_THROTTLE_PRESETS; i++) input_Process.actions.inmap_ThrottlePresets[i] = 0.05f * (float)(i + 1);
+    const float ab = input_Process.actions.inmap_ThrottlePresets[INMAP_THROTTLE_AB];
     struct { float v, expect; } axis[] = {{0.05f, 0.0f}, {0.1f, 0.1f * ab}, {0.5f, 0.5f * ab}, {0.9f, 0.9f * ab},
                                           {0.91f, ab}, {1.0f, ab}};
     for (auto& a : axis) {
@@ -152,7 +152,7 @@ TEST_F(ActionTest, ThrottleAxisAndPresets) {
     for (int i = 0; i < INMAP_THROTTLE_PRESETS; i++) {
         inmap_PollClear();
         Run(presets[i]);
-        EXPECT_FLOAT_EQ(S.throttle, actions_Process.inmap_ThrottlePresets[i]) << presets[i];
+        EXPECT_FLOAT_EQ(S.throttle, input_Process.actions.inmap_ThrottlePresets[i]) << presets[i];
         EXPECT_EQ(S.flags, (uint32_t)(INPUT_CLEARED | INPUT_THROTTLE_SET)) << presets[i];
     }
 }
@@ -174,7 +174,7 @@ TEST_F(ActionTest, OppositeDirectionsAndHatModes) {
     }
     // CYCLE_HAT_MODES: now the hat slews the pod every frame.
     Run("CYCLE_HAT_MODES");
-    EXPECT_EQ(actions_Process.inmap_HatMode, 1);
+    EXPECT_EQ(input_Process.actions.inmap_HatMode, 1);
     for (int32_t n = 0; n < 3; n++) {
         inmap_PollClear();
         Run("LOOK_LEFT", n, 0.5f);
@@ -183,17 +183,17 @@ TEST_F(ActionTest, OppositeDirectionsAndHatModes) {
         EXPECT_FLOAT_EQ(S.podX, 0.5f);
     }
     Run("CYCLE_HAT_MODES");
-    EXPECT_EQ(actions_Process.inmap_HatMode, 0);
+    EXPECT_EQ(input_Process.actions.inmap_HatMode, 0);
 }
 
 TEST_F(ActionTest, ModifierActionsSetTheirFlags) {
     Run("CTRL");
     Run("ALT");
-    EXPECT_EQ(actions_Process.inmap_ActionCtrl, 1);
-    EXPECT_EQ(actions_Process.inmap_ActionAlt, 1);
-    EXPECT_EQ(actions_Process.inmap_ActionShift, 0);
+    EXPECT_EQ(input_Process.actions.inmap_ActionCtrl, 1);
+    EXPECT_EQ(input_Process.actions.inmap_ActionAlt, 1);
+    EXPECT_EQ(input_Process.actions.inmap_ActionShift, 0);
     inmap_StateReset();
-    EXPECT_EQ(actions_Process.inmap_ActionCtrl + actions_Process.inmap_ActionAlt, 0);
+    EXPECT_EQ(input_Process.actions.inmap_ActionCtrl + input_Process.actions.inmap_ActionAlt, 0);
 }
 
 TEST_F(ActionTest, TogglesAndRequests) {
@@ -206,7 +206,7 @@ TEST_F(ActionTest, TogglesAndRequests) {
     Run("TOGGLE_HUD");
     EXPECT_EQ(hud_frame_Flight.HudShownFlag, 1);
     Run("NAV_OVERLAY");
-    EXPECT_EQ(actions_Process.inmap_NavOverlay, 1);
+    EXPECT_EQ(input_Process.actions.inmap_NavOverlay, 1);
 
     // HUD shade: the index of the current colour mode, clamped to 0..6.
     hud_ColourMode = 1;
@@ -242,12 +242,12 @@ TEST_F(ActionTest, ScreenStateRequestsFollowTheGameKind) {
         {"PAUSE", 0, 0},           {"ABORT_MISSION", 0, 1},    {"TACTICAL_MAP", 0, 13},
     };
     for (const Case& c : cases) {
-        actions_Process.inmap_ScreenStateRequest = 0;
+        input_Process.actions.inmap_ScreenStateRequest = 0;
         hud_Paused = 0;
         tacmap_Shown = 0;
         world_Process.level.level_GameMode.singlePlayer = c.singlePlayer;
         Run(c.name);
-        EXPECT_EQ(actions_Process.inmap_ScreenStateRequest, c.request) << c.name << " sp " << c.singlePlayer;
+        EXPECT_EQ(input_Process.actions.inmap_ScreenStateRequest, c.request) << c.name << " sp " << c.singlePlayer;
     }
     // Chat: its target, the other two.
     Run("CHAT_COMMANDCODE");
@@ -257,10 +257,10 @@ TEST_F(ActionTest, ScreenStateRequestsFollowTheGameKind) {
 
     // A second pause while paused does nothing.
     world_Process.level.level_GameMode.singlePlayer = 1;
-    actions_Process.inmap_ScreenStateRequest = 0;
+    input_Process.actions.inmap_ScreenStateRequest = 0;
     hud_Paused = 1;
     Run("PAUSE");
-    EXPECT_EQ(actions_Process.inmap_ScreenStateRequest, 0);
+    EXPECT_EQ(input_Process.actions.inmap_ScreenStateRequest, 0);
 
     // The tactical map closes when open, and the screen state with it.
     tacmap_Shown = 1;
@@ -270,17 +270,17 @@ TEST_F(ActionTest, ScreenStateRequestsFollowTheGameKind) {
     EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, nullptr);
 
     // ABORT_MISSION needs a player object, and closes an open command menu.
-    actions_Process.inmap_ScreenStateRequest = 0;
+    input_Process.actions.inmap_ScreenStateRequest = 0;
     net_Process.client.Client_PlayerObjectIndex = -1;
     Run("ABORT_MISSION");
-    EXPECT_EQ(actions_Process.inmap_ScreenStateRequest, 0);
+    EXPECT_EQ(input_Process.actions.inmap_ScreenStateRequest, 0);
     net_Process.client.Client_PlayerObjectIndex = 3;
     hud_CommandMenuShown = 1;
     net_Process.client_screen.Client_ScreenStateCurrent = &net_Process.client_screen.render_ScreenStateTable[1];
     Run("ABORT_MISSION");
     EXPECT_EQ(hud_CommandMenuShown, 0);
     EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, nullptr);
-    EXPECT_EQ(actions_Process.inmap_ScreenStateRequest, 0);
+    EXPECT_EQ(input_Process.actions.inmap_ScreenStateRequest, 0);
 }
 
 TEST_F(ActionTest, PagesToggleByGameKind) {
@@ -397,13 +397,13 @@ TEST_F(ActionTest, HatUseIsFlightOrMenuOnly) {
         {INMAP_HAT_FLIGHT, 0, INMAP_HAT_FLIGHT},
         {-1, -1, INMAP_HAT_FLIGHT},
     };
-    EXPECT_EQ(actions_Process.inmap_HatUse, INMAP_HAT_FLIGHT);
+    EXPECT_EQ(input_Process.actions.inmap_HatUse, INMAP_HAT_FLIGHT);
     for (const Case& c : cases) {
         EXPECT_EQ(inmap_HatModeSelect(c.mode), c.result) << c.mode;
-        EXPECT_EQ(actions_Process.inmap_HatUse, c.use) << c.mode;
+        EXPECT_EQ(input_Process.actions.inmap_HatUse, c.use) << c.mode;
     }
     // The look/pod mode of the hat is a separate word.
-    EXPECT_EQ(actions_Process.inmap_HatMode, 0);
+    EXPECT_EQ(input_Process.actions.inmap_HatMode, 0);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 namespace {
 
 std::vector<InputKeyEvent> g_keys;
-void KeyRoutine(void) { g_keys.push_back(poll_Process.inmap_KeyEvent); }
+void KeyRoutine(void) { g_keys.push_back(input_Process.poll.inmap_KeyEvent); }
 
 class PollTest : public FlightKeysTest {
 protected:
@@ -31,8 +31,8 @@ protected:
         ASSERT_NE(map_, nullptr);
     }
     void TearDown() override {
-        vcursor_ClientLevel.vcursor_Enabled = 0;
-        memset(&mouse_Process.app_MouseTrack, 0, sizeof mouse_Process.app_MouseTrack);
+        input_ClientLevel.vcursor.vcursor_Enabled = 0;
+        memset(&input_Process.mouse.app_MouseTrack, 0, sizeof input_Process.mouse.app_MouseTrack);
         test_SimCallsClear();
         FlightKeysTest::TearDown();
     }
@@ -43,8 +43,8 @@ protected:
     }
     void Activate() { ASSERT_EQ(inmap_MapActivate(map_), 0); }
     _INMAP* map_ = nullptr;
-    _INPUT_STATE& cur = actions_Process.inmap_InputCurrent;
-    _INPUT_STATE& prev = actions_Process.inmap_InputPrevious;
+    _INPUT_STATE& cur = input_Process.actions.inmap_InputCurrent;
+    _INPUT_STATE& prev = input_Process.actions.inmap_InputPrevious;
 };
 
 TEST_F(PollTest, QuietFrameAndThePreviousRecord) {
@@ -172,11 +172,11 @@ TEST_F(PollTest, ScreenKeyCloseGoesBack) {
     struct { uint16_t value; bool closes; } cases[] = {{'X', false}, {13 + 256, false}, {27, true}};
     for (auto& c : cases) {
         net_Process.client_screen.Client_ScreenStateCurrent = &net_Process.client_screen.render_ScreenStateTable[9];
-        poll_Process.inmap_KeyEvent.keyValue = c.value;
+        input_Process.poll.inmap_KeyEvent.keyValue = c.value;
         hud_RepeaterKeys();
         EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent == &net_Process.client_screen.render_ScreenStateTable[2], c.closes) << c.value;
     }
-    poll_Process.inmap_KeyEvent.keyValue = 89;
+    input_Process.poll.inmap_KeyEvent.keyValue = 89;
     net_Process.client_screen.Client_ScreenStateCurrent = &net_Process.client_screen.render_ScreenStateTable[9];
     hud_RepeaterKeys();
     EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, &net_Process.client_screen.render_ScreenStateTable[2]);
@@ -192,10 +192,10 @@ TEST_F(PollTest, DebugRequestHotKeyAndVirtualCursor) {
     EXPECT_EQ(hud_HotKeyRequest, 1);
     hud_DebugRequest = 0;
 
-    vcursor_ClientLevel.vcursor_Enabled = 1;
-    vcursor_ClientLevel.vcursor_Item = 12;
-    mouse_Process.app_MouseTrack.held.left = 1;
-    mouse_Process.app_MouseTrack.released.left = 1;
+    input_ClientLevel.vcursor.vcursor_Enabled = 1;
+    input_ClientLevel.vcursor.vcursor_Item = 12;
+    input_Process.mouse.app_MouseTrack.held.left = 1;
+    input_Process.mouse.app_MouseTrack.released.left = 1;
     cockpit_InputPoll();
     EXPECT_EQ(cur.cursorItem, 12);
     EXPECT_EQ(cur.mouseButtons, 5u);

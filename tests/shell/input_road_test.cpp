@@ -25,8 +25,8 @@ protected:
         FlightKeysTest::SetUp();
         ASSERT_EQ(test_HeadlessStart(), 0);
         plat_JoyHeadlessReset();
-        ejoy_Process.ejoy_EnableFlag = 1;
-        memcpy(ejoy_Process.ejoy_AxisSettings, ejoy_CalibrationDefaults, sizeof ejoy_Process.ejoy_AxisSettings);
+        input_Process.ejoy.ejoy_EnableFlag = 1;
+        memcpy(input_Process.ejoy.ejoy_AxisSettings, ejoy_CalibrationDefaults, sizeof input_Process.ejoy.ejoy_AxisSettings);
         app_QuitFlag = 0;
         // The shell's pumps, as start-up hands them down.
         app_PumpsSet({app_ShellPumpEx, app_ShellPump});
@@ -54,7 +54,7 @@ protected:
     static uint32_t Frame() {
         app_PumpMessagesEx();
         cockpit_InputPoll();
-        return actions_Process.inmap_InputCurrent.flags;
+        return input_Process.actions.inmap_InputCurrent.flags;
     }
     PlatHwnd hwnd_ = 0;
     _INMAP* map_ = nullptr;
@@ -89,7 +89,7 @@ TEST_F(RoadTest, KeyMessagesReachTheInputState) {
     // kept from the map while the arrows still reach it.
     Post(WM_KEYDOWN, VK_UP, 0x00480001);
     EXPECT_EQ(Frame() & (INPUT_STICK_UP | INPUT_STICK_DOWN | INPUT_CAMERA_UP), (uint32_t)INPUT_STICK_UP);
-    EXPECT_LT(actions_Process.inmap_InputCurrent.stickY, 0.0f);
+    EXPECT_LT(input_Process.actions.inmap_InputCurrent.stickY, 0.0f);
     Post(WM_KEYUP, VK_UP, 0xC0480001);
     inmap_KeyTableSelect(2);
     Post(WM_KEYDOWN, 'G', 0x00220001);
@@ -105,7 +105,7 @@ TEST_F(RoadTest, JoystickButtonsAndStickReachTheInputState) {
     int32_t dev = plat_JoyHeadlessAdd("Stick", 0, 4, 1, 16);
     ASSERT_GE(dev, 0);
     ASSERT_EQ(ejoy_Init(0, 0), 0);
-    ASSERT_NE(ejoy_Process.ejoy_ActiveDevice, nullptr);
+    ASSERT_NE(input_Process.ejoy.ejoy_ActiveDevice, nullptr);
     ASSERT_EQ(inmap_MapActivate(map_), 0);
     inmap_JoystickLayoutSet(0);
     struct Case {
@@ -127,17 +127,17 @@ TEST_F(RoadTest, JoystickButtonsAndStickReachTheInputState) {
     // B8 is CHAFF, a command code.
     plat_JoyHeadlessButton(dev, 7, 1);
     Frame();
-    EXPECT_EQ(actions_Process.inmap_InputCurrent.command, 45);
+    EXPECT_EQ(input_Process.actions.inmap_InputCurrent.command, 45);
     plat_JoyHeadlessButton(dev, 7, 0);
     // The stick pushed right past its dead zone: STICK_RIGHT with the axis value.
     plat_JoyHeadlessAxis(dev, 0, 65535);
     uint32_t flags = Frame();
     EXPECT_EQ(flags & (INPUT_STICK_LEFT | INPUT_STICK_RIGHT), (uint32_t)INPUT_STICK_RIGHT);
-    EXPECT_FLOAT_EQ(actions_Process.inmap_InputCurrent.stickX, 1.0f);
+    EXPECT_FLOAT_EQ(input_Process.actions.inmap_InputCurrent.stickX, 1.0f);
     // A lost joystick lets go of what it held.
     plat_JoyHeadlessButton(dev, 0, 1);
     EXPECT_TRUE(Frame() & INPUT_FIRE_CANNON);
-    ejoy_Process.ejoy_EnableFlag = 0;
+    input_Process.ejoy.ejoy_EnableFlag = 0;
     EXPECT_FALSE(Frame() & INPUT_FIRE_CANNON);
 }
 

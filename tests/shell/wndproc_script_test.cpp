@@ -36,15 +36,15 @@ int g_dialogChosen = -1, g_dialogAgain = -1;
 char g_dialogTitle[64];
 
 void Enter() {
-    mouse_Process.app_MouseTrack.tracking = 1;
+    input_Process.mouse.app_MouseTrack.tracking = 1;
 }
 
 int32_t Frame() {
     g_frame++;
     while (uint32_t e = app_KeyQueuePop()) g_keys.push_back({g_frame, e});
-    const AppMouseTrack& t = mouse_Process.app_MouseTrack;
-    g_mouse.push_back({t.x, t.y, t.held.left, t.pressed.left, t.released.left, mouse_Process.app_MouseState.x, mouse_Process.app_MouseState.y,
-                       mouse_Process.app_MouseState.buttons});
+    const AppMouseTrack& t = input_Process.mouse.app_MouseTrack;
+    g_mouse.push_back({t.x, t.y, t.held.left, t.pressed.left, t.released.left, input_Process.mouse.app_MouseState.x, input_Process.mouse.app_MouseState.y,
+                       input_Process.mouse.app_MouseState.buttons});
     if (g_frame == 12) {
         char file[APP_FILE_NAME_SIZE];
         const char filter[] = "Missions\0*.MSN\0";
@@ -98,8 +98,8 @@ protected:
         ASSERT_EQ(plat_Init(), 0);
         app_QuitFlag = 0;
         app_KeyStateClear();
-        mouse_Process.app_MouseState = AppMouseState{};
-        mouse_Process.app_MouseTrack = AppMouseTrack{};
+        input_Process.mouse.app_MouseState = AppMouseState{};
+        input_Process.mouse.app_MouseTrack = AppMouseTrack{};
         app_MainHwnd = plat_WindowCreate("SKARVELCLASS", "KRX", 640, 480, proc, 1);
         ASSERT_NE(app_MainHwnd, 0u);
     }
@@ -147,7 +147,7 @@ TEST_F(WndProcScriptTest, ScriptEventsReachKeyQueueAndMouseState) {
         EXPECT_EQ(g_keys[i].frame, want[i].frame) << i;
         EXPECT_EQ(g_keys[i].entry, want[i].entry) << i;
     }
-    for (int i = 0; i < 256; i++) EXPECT_EQ(keyqueue_Process.app_KeyState.downTable[i], 0) << i;
+    for (int i = 0; i < 256; i++) EXPECT_EQ(input_Process.keyqueue.app_KeyState.downTable[i], 0) << i;
 
     // Tracking came on with the state, after the tick-0 move.
     EXPECT_EQ(g_mouse[0].x, 10);  // the poll reads the cursor itself

@@ -43,8 +43,8 @@ protected:
         ASSERT_EQ(test_HeadlessStart(), 0);
         app_QuitFlag = 0;
         app_KeyStateClear();
-        mouse_Process.app_MouseState = AppMouseState{};
-        mouse_Process.app_MouseTrack = AppMouseTrack{};
+        input_Process.mouse.app_MouseState = AppMouseState{};
+        input_Process.mouse.app_MouseTrack = AppMouseTrack{};
         app_CaptureWanted = app_CaptureHeld = 0;
         wndproc_Process.app_MinimizeOnDeactivate = 1;
         hwnd = plat_WindowCreate("SKARVELCLASS", "KRX", 640, 480, app_MainWndProc, 1);
@@ -68,7 +68,7 @@ protected:
     std::vector<int> DownEntries() {
         std::vector<int> out;
         for (int i = 0; i < 256; i++)
-            if (keyqueue_Process.app_KeyState.downTable[i]) out.push_back(i);
+            if (input_Process.keyqueue.app_KeyState.downTable[i]) out.push_back(i);
         return out;
     }
 };
@@ -139,11 +139,11 @@ TEST_F(WndProcTest, FullQueueDropsNewestKeys) {
 }
 
 TEST_F(WndProcTest, QueueOffWordAndClears) {
-    app_KeyState.queueOff = 1;
+    input_Process.keyqueue.app_KeyState.queueOff = 1;
     Down('A');
     EXPECT_TRUE(PopAll().empty());
     EXPECT_EQ(DownEntries(), std::vector<int>{65});
-    app_KeyState.queueOff = 0;
+    input_Process.keyqueue.app_KeyState.queueOff = 0;
     Down('B');
     Down('C');
     app_KeyQueueClear();
@@ -156,14 +156,14 @@ TEST_F(WndProcTest, LosingFocusReleasesHeldKeys) {
     Down(VK_CONTROL, true);
     Down('W');
     ASSERT_EQ(app_FocusFlag.load(), 1);
-    ASSERT_EQ(ekey_Screen.ekey_StateTable[(uint8_t)'W'], 1);
+    ASSERT_EQ(input_Screen.ekey.ekey_StateTable[(uint8_t)'W'], 1);
     Send(WM_KILLFOCUS);
     EXPECT_EQ(app_FocusFlag.load(), 0);
     EXPECT_TRUE(DownEntries().empty());
     // The keyboard layer saw both keys go up.
-    EXPECT_EQ(ekey_Screen.ekey_StateTable[(uint8_t)'W'], 0);
-    EXPECT_EQ(ekey_Screen.ekey_StateTable[VK_CONTROL], 0);
-    EXPECT_EQ(ekey_Screen.ekey_ReleasedTable[(uint8_t)'W'], 1);
+    EXPECT_EQ(input_Screen.ekey.ekey_StateTable[(uint8_t)'W'], 0);
+    EXPECT_EQ(input_Screen.ekey.ekey_StateTable[VK_CONTROL], 0);
+    EXPECT_EQ(input_Screen.ekey.ekey_ReleasedTable[(uint8_t)'W'], 1);
     Send(WM_SETFOCUS);
     EXPECT_EQ(app_FocusFlag.load(), 1);
 }
@@ -228,7 +228,7 @@ TEST_F(WndProcTest, MousePumpTakesOnlyMouseMessages) {
     plat_PostMessage(hwnd, WM_MOUSEMOVE, 0, plat_MakeLParam(3, 4));
     plat_PostMessage(hwnd, WM_LBUTTONDOWN, 1, plat_MakeLParam(5, 6));
     EXPECT_EQ(app_PumpMouseMessages(), 1u);
-    EXPECT_EQ(mouse_Process.app_MouseState.x, 5);
+    EXPECT_EQ(input_Process.mouse.app_MouseState.x, 5);
     EXPECT_EQ(plat_MessageCount(), 1u);  // the key stays
     plat_PostMessage(hwnd, WM_MOUSEMOVE, 0, 0);
     plat_PostQuitMessage(0);
@@ -307,11 +307,11 @@ TEST_F(WndProcTest, DeactivationMinimisesFullScreenAndSuspendsInput) {
     otw_State.windowed = 0;
     Send(WM_ACTIVATEAPP, 0);
     EXPECT_EQ(wndproc_Process.app_InactiveFlag, 1);
-    EXPECT_EQ(inmap_Process.inmap_SuspendFlag, 1);
+    EXPECT_EQ(input_Process.inmap.inmap_SuspendFlag, 1);
     EXPECT_TRUE(plat_WindowIsMinimized(hwnd));
     Send(WM_ACTIVATEAPP, 1);
     EXPECT_EQ(wndproc_Process.app_InactiveFlag, 0);
-    EXPECT_EQ(inmap_Process.inmap_SuspendFlag, 0);
+    EXPECT_EQ(input_Process.inmap.inmap_SuspendFlag, 0);
     EXPECT_FALSE(plat_WindowIsMinimized(hwnd));
     wndproc_Process.app_MinimizeOnDeactivate = 0;
     Send(WM_ACTIVATEAPP, 0);
@@ -376,10 +376,10 @@ TEST_F(WndProcTest, MouseMessagesBecomeCallbackCodes) {
     otw_ClientOffsetX = 10;
     otw_ClientOffsetY = 20;
     Send(WM_MOUSEMOVE, 0, plat_MakeLParam(100, -5));
-    EXPECT_EQ(mouse_Process.app_MouseState.x, 100);
-    EXPECT_EQ(mouse_Process.app_MouseState.y, -5);
-    EXPECT_EQ(mouse_Process.app_MouseState.absX, 110);
-    EXPECT_EQ(mouse_Process.app_MouseState.absY, 15);
+    EXPECT_EQ(input_Process.mouse.app_MouseState.x, 100);
+    EXPECT_EQ(input_Process.mouse.app_MouseState.y, -5);
+    EXPECT_EQ(input_Process.mouse.app_MouseState.absX, 110);
+    EXPECT_EQ(input_Process.mouse.app_MouseState.absY, 15);
     Send(WM_LBUTTONDOWN, 1, plat_MakeLParam(1, 2));
     Send(WM_RBUTTONDOWN, 3, plat_MakeLParam(1, 2));
     Send(WM_LBUTTONUP, 2, plat_MakeLParam(1, 2));
@@ -391,14 +391,14 @@ TEST_F(WndProcTest, MouseMessagesBecomeCallbackCodes) {
     Send(WM_NCLBUTTONUP, 0, plat_MakeLParam(900, 900));
     Send(WM_NCRBUTTONUP, 0, plat_MakeLParam(900, 900));
     Send(WM_NCMBUTTONDOWN, 0, 0);  // tracking only
-    EXPECT_EQ(mouse_Process.app_MouseState.x, 1);
+    EXPECT_EQ(input_Process.mouse.app_MouseState.x, 1);
     EXPECT_EQ(g_hookCalls, (std::vector<HookCall>{{1, 0}, {2, 1}, {8, 3}, {4, 2}, {16, 0},
                                                   {2, 1}, {8, 3}, {4, 2}, {16, 0}}));
     // With the mode word set the callback is not called.
     app_MouseModeSet(1);
     Send(WM_MOUSEMOVE, 0, plat_MakeLParam(7, 8));
     EXPECT_EQ(g_hookCalls.size(), 9u);
-    EXPECT_EQ(mouse_Process.app_MouseState.x, 7);
+    EXPECT_EQ(input_Process.mouse.app_MouseState.x, 7);
     EXPECT_EQ(app_MouseTranslate(0, 0, WM_LBUTTONDBLCLK, 0), (int32_t)WM_LBUTTONDBLCLK);
     app_MouseModeSet(0);
     app_MouseHookSet(nullptr);
@@ -408,72 +408,72 @@ TEST_F(WndProcTest, MouseMessagesBecomeCallbackCodes) {
 TEST_F(WndProcTest, TrackingRecordsHeldAndFrameEdges) {
     g_trackEvents.clear();
     Send(WM_LBUTTONDOWN, 1, 0);  // tracking off: nothing
-    EXPECT_EQ(mouse_Process.app_MouseTrack.held.left, 0);
-    mouse_Process.app_MouseTrack.tracking = 1;
-    mouse_Process.app_MouseTrack.event = TrackEvent;
+    EXPECT_EQ(input_Process.mouse.app_MouseTrack.held.left, 0);
+    input_Process.mouse.app_MouseTrack.tracking = 1;
+    input_Process.mouse.app_MouseTrack.event = TrackEvent;
     Send(WM_MOUSEMOVE, 0, plat_MakeLParam(30, 40));
     Send(WM_LBUTTONDOWN, 1, 0);
     Send(WM_RBUTTONDOWN, 3, 0);
     Send(WM_NCMBUTTONDOWN, 0, 0);
-    EXPECT_EQ(mouse_Process.app_MouseTrack.x, 30);
-    EXPECT_EQ(mouse_Process.app_MouseTrack.y, 40);
-    EXPECT_EQ(mouse_Process.app_MouseTrack.held.left + mouse_Process.app_MouseTrack.held.right + mouse_Process.app_MouseTrack.held.middle, 3);
-    EXPECT_EQ(mouse_Process.app_MouseTrack.pressed.left + mouse_Process.app_MouseTrack.pressed.right + mouse_Process.app_MouseTrack.pressed.middle, 3);
+    EXPECT_EQ(input_Process.mouse.app_MouseTrack.x, 30);
+    EXPECT_EQ(input_Process.mouse.app_MouseTrack.y, 40);
+    EXPECT_EQ(input_Process.mouse.app_MouseTrack.held.left + input_Process.mouse.app_MouseTrack.held.right + input_Process.mouse.app_MouseTrack.held.middle, 3);
+    EXPECT_EQ(input_Process.mouse.app_MouseTrack.pressed.left + input_Process.mouse.app_MouseTrack.pressed.right + input_Process.mouse.app_MouseTrack.pressed.middle, 3);
     app_MouseFramePost();
-    EXPECT_EQ(mouse_Process.app_MouseTrack.pressed.left, 0);
-    EXPECT_EQ(mouse_Process.app_MouseTrack.held.left, 1);
+    EXPECT_EQ(input_Process.mouse.app_MouseTrack.pressed.left, 0);
+    EXPECT_EQ(input_Process.mouse.app_MouseTrack.held.left, 1);
     Send(WM_LBUTTONUP, 0, 0);
     Send(WM_RBUTTONUP, 0, 0);
     Send(WM_NCMBUTTONUP, 0, 0);
-    EXPECT_EQ(mouse_Process.app_MouseTrack.released.left + mouse_Process.app_MouseTrack.released.right + mouse_Process.app_MouseTrack.released.middle, 3);
+    EXPECT_EQ(input_Process.mouse.app_MouseTrack.released.left + input_Process.mouse.app_MouseTrack.released.right + input_Process.mouse.app_MouseTrack.released.middle, 3);
     EXPECT_EQ(g_trackEvents, (std::vector<int32_t>{1, 2, 6, 4, 3, 7, 5}));
     Send(WM_LBUTTONDOWN, 1, 0);
     app_MouseReset();
-    EXPECT_EQ(mouse_Process.app_MouseTrack.held.left, 0);
-    EXPECT_EQ(mouse_Process.app_MouseTrack.released.left, 0);
-    EXPECT_EQ(mouse_Process.app_MouseTrack.x, 0);
-    EXPECT_EQ(mouse_Process.app_MouseTrack.tracking, 1);  // the mode itself stays
+    EXPECT_EQ(input_Process.mouse.app_MouseTrack.held.left, 0);
+    EXPECT_EQ(input_Process.mouse.app_MouseTrack.released.left, 0);
+    EXPECT_EQ(input_Process.mouse.app_MouseTrack.x, 0);
+    EXPECT_EQ(input_Process.mouse.app_MouseTrack.tracking, 1);  // the mode itself stays
 }
 
 TEST_F(WndProcTest, PollReadsCursorAndCentringWarpsBack) {
-    mouse_Process.app_MouseTrack.tracking = 1;
+    input_Process.mouse.app_MouseTrack.tracking = 1;
     app_CursorWarp(100, 300);
     app_MousePoll();
-    EXPECT_EQ(mouse_Process.app_MouseTrack.x, 100);
-    EXPECT_EQ(mouse_Process.app_MouseTrack.y, 300);
+    EXPECT_EQ(input_Process.mouse.app_MouseTrack.x, 100);
+    EXPECT_EQ(input_Process.mouse.app_MouseTrack.y, 300);
     otw_ScreenSurface.width = 640;
     otw_ScreenSurface.height = 480;
-    mouse_Process.app_MouseTrack.centring = 1;
-    mouse_Process.app_MouseTrack.centreX = 320;
-    mouse_Process.app_MouseTrack.centreY = 240;
+    input_Process.mouse.app_MouseTrack.centring = 1;
+    input_Process.mouse.app_MouseTrack.centreX = 320;
+    input_Process.mouse.app_MouseTrack.centreY = 240;
     app_MousePoll();
-    EXPECT_EQ(mouse_Process.app_MouseTrack.dirLeft, 1);
-    EXPECT_EQ(mouse_Process.app_MouseTrack.dirRight, 0);
-    EXPECT_EQ(mouse_Process.app_MouseTrack.dirUp, 0);
-    EXPECT_EQ(mouse_Process.app_MouseTrack.dirDown, 1);
+    EXPECT_EQ(input_Process.mouse.app_MouseTrack.dirLeft, 1);
+    EXPECT_EQ(input_Process.mouse.app_MouseTrack.dirRight, 0);
+    EXPECT_EQ(input_Process.mouse.app_MouseTrack.dirUp, 0);
+    EXPECT_EQ(input_Process.mouse.app_MouseTrack.dirDown, 1);
     app_MouseFramePost();
-    EXPECT_EQ(mouse_Process.app_MouseTrack.dirLeft + mouse_Process.app_MouseTrack.dirDown, 0);
+    EXPECT_EQ(input_Process.mouse.app_MouseTrack.dirLeft + input_Process.mouse.app_MouseTrack.dirDown, 0);
     app_MousePoll();
-    EXPECT_EQ(mouse_Process.app_MouseTrack.x, 320);
-    EXPECT_EQ(mouse_Process.app_MouseTrack.y, 240);
-    EXPECT_EQ(mouse_Process.app_MouseTrack.dirLeft + mouse_Process.app_MouseTrack.dirRight + mouse_Process.app_MouseTrack.dirUp + mouse_Process.app_MouseTrack.dirDown, 0);
+    EXPECT_EQ(input_Process.mouse.app_MouseTrack.x, 320);
+    EXPECT_EQ(input_Process.mouse.app_MouseTrack.y, 240);
+    EXPECT_EQ(input_Process.mouse.app_MouseTrack.dirLeft + input_Process.mouse.app_MouseTrack.dirRight + input_Process.mouse.app_MouseTrack.dirUp + input_Process.mouse.app_MouseTrack.dirDown, 0);
     otw_State = DisplayState{};
 }
 
 TEST_F(WndProcTest, CursorShowAndHideAllReachTheirCount) {
     for (int i = 0; i < 5; i++) plat_CursorShow(1);
     app_CursorHideAll();
-    EXPECT_EQ(mouse_Process.app_MouseTrack.cursorVisible, 0);
+    EXPECT_EQ(input_Process.mouse.app_MouseTrack.cursorVisible, 0);
     EXPECT_EQ(plat_CursorShow(1), 0);  // the count was -1
     plat_CursorShow(0);
     for (int i = 0; i < 7; i++) plat_CursorShow(0);
     app_CursorShowAll();
-    EXPECT_EQ(mouse_Process.app_MouseTrack.cursorVisible, 1);
+    EXPECT_EQ(input_Process.mouse.app_MouseTrack.cursorVisible, 1);
     EXPECT_EQ(plat_CursorShow(0), -1);  // the count was 0
     app_CursorShowLoop();
-    EXPECT_EQ(mouse_Process.app_MouseTrack.cursorVisible, 1);
+    EXPECT_EQ(input_Process.mouse.app_MouseTrack.cursorVisible, 1);
     app_CursorHideLoop();
-    EXPECT_EQ(mouse_Process.app_MouseTrack.cursorVisible, 0);
+    EXPECT_EQ(input_Process.mouse.app_MouseTrack.cursorVisible, 0);
     EXPECT_EQ(plat_CursorShow(1), 0);  // from 0 to -1, and no further
 }
 

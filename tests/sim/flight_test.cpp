@@ -112,7 +112,7 @@ protected:
         test_PlayerObject = nullptr;
         memset(sim_Flight.plane_player.plane_SystemsDamage, 0, sizeof sim_Flight.plane_player.plane_SystemsDamage);
         *plane_PlayerFields(&object) = {};
-        inmap_InputCurrent = {};
+        input_Process.actions.inmap_InputCurrent = {};
         app_Settings.FLAMEOUTS = 0;
         app_Settings.BLACKOUTS = 0;
         app_Settings.FLATSPINS = 0;
@@ -126,7 +126,7 @@ protected:
     }
     void TearDown() override {
         plane_Shutdown();
-        inmap_InputCurrent = {};
+        input_Process.actions.inmap_InputCurrent = {};
         SimEnv::TearDown();
     }
     JetState& S() { return jet_Record(plane)->state; }
@@ -317,8 +317,8 @@ TEST_F(FlightTest, ActuatorDamageOverrides) {
     for (int s : {PLANE_SYS_AIRBRAKE, PLANE_SYS_HYDRAULICS, PLANE_SYS_ELEVATOR, PLANE_SYS_RUDDER, PLANE_SYS_GEAR})
         sim_Flight.plane_player.plane_SystemsDamage[s] = 1;
     // Full stick and rudder: the control law commands 1, the damage cuts it.
-    inmap_InputCurrent.flags = 0x60 | 0x18 | INPUT_RUDDER;
-    inmap_InputCurrent.stickX = inmap_InputCurrent.stickY = inmap_InputCurrent.rudder = 1;
+    input_Process.actions.inmap_InputCurrent.flags = 0x60 | 0x18 | INPUT_RUDDER;
+    input_Process.actions.inmap_InputCurrent.stickX = input_Process.actions.inmap_InputCurrent.stickY = input_Process.actions.inmap_InputCurrent.rudder = 1;
     jet_FlightStep(plane, &object);
     EXPECT_FLOAT_EQ(S().gear.actual, 0.001f);  // a tenth of the rate
     jet_FlightStep(plane, &object);
@@ -404,7 +404,7 @@ TEST_F(FlightTest, GroundIdleClearsTheAutopilot) {
 TEST_F(FlightTest, AutopilotKeysToggleModesAndResetTheController) {
     plane->position.y = 3000;
     sim_Flight.flight_steer.flight_Steer.output[0] = 0.7f;
-    inmap_InputCurrent.command = 2;  // wings level
+    input_Process.actions.inmap_InputCurrent.command = 2;  // wings level
     jet_Controls(plane, &object);
     EXPECT_EQ(plane_PlayerFields(&object)->autopilotMode, 1);
     EXPECT_EQ(sim_Flight.flight_steer.flight_Steer.output[0], 0.0f);
@@ -412,7 +412,7 @@ TEST_F(FlightTest, AutopilotKeysToggleModesAndResetTheController) {
     EXPECT_EQ(plane_PlayerFields(&object)->autopilotMode, 0);
     // The cannon key selects the gun; with the gun current it switches the
     // gun's sight mode.
-    inmap_InputCurrent.command = 0x0C;
+    input_Process.actions.inmap_InputCurrent.command = 0x0C;
     jet_Controls(plane, &object);
     EXPECT_EQ(S().gunSightMode, 0);
     ASSERT_NE(ord_PanelAdd(0, 100, 100, -1), nullptr);
@@ -422,8 +422,8 @@ TEST_F(FlightTest, AutopilotKeysToggleModesAndResetTheController) {
     jet_Controls(plane, &object);
     EXPECT_EQ(S().gunSightMode, 1);
     // Engine pair toggle.
-    inmap_InputCurrent = {};
-    inmap_InputCurrent.flags = 0x200000;
+    input_Process.actions.inmap_InputCurrent = {};
+    input_Process.actions.inmap_InputCurrent.flags = 0x200000;
     jet_Controls(plane, &object);
     EXPECT_EQ(S().engine.pairCommand, 0.0f);
     jet_Controls(plane, &object);
@@ -448,15 +448,15 @@ TEST_F(FlightTest, GearFlapAndAirBrakeKeys) {
     int n = 0;
     for (const Step& st : steps) {
         SCOPED_TRACE(n++);
-        inmap_InputCurrent = {};
-        inmap_InputCurrent.flags = st.flags;
+        input_Process.actions.inmap_InputCurrent = {};
+        input_Process.actions.inmap_InputCurrent.flags = st.flags;
         plane->flags = st.onGround ? (plane->flags | JET_ON_GROUND) : (plane->flags & ~(uint32_t)JET_ON_GROUND);
         jet_Controls(plane, &object);
         EXPECT_EQ(S().gear.command, st.gear);
         EXPECT_EQ(S().actuator[JET_FLAPS].command, st.flaps);
         EXPECT_EQ(S().actuator[JET_AIRBRAKE].command, st.brake);
     }
-    inmap_InputCurrent = {};
+    input_Process.actions.inmap_InputCurrent = {};
 }
 
 TEST_F(FlightTest, FuelBurnsWithPowerAndLeaksEightfold) {
@@ -913,14 +913,14 @@ TEST_F(FlightTest, TakesOffWithinTheSampleRunwayAndClimbs) {
     int32_t takeOffFrame = -1;
     int32_t airborne = 0;
     for (int32_t frame = 0; frame < (takeOffFrame >= 0 ? takeOffFrame + 40 * 60 : 40 * 60); frame++) {
-        inmap_InputCurrent = {};
-        inmap_InputCurrent.flags = INPUT_THROTTLE_SET;
-        inmap_InputCurrent.throttle = 1.5f;
+        input_Process.actions.inmap_InputCurrent = {};
+        input_Process.actions.inmap_InputCurrent.flags = INPUT_THROTTLE_SET;
+        input_Process.actions.inmap_InputCurrent.throttle = 1.5f;
         // Pull back past rotation speed; once up, hold a 12-degree climb.
         const float pitch = std::asin(plane->orientation.m[2][1]) * 57.29578f;
         if (s.knots > 150) {
-            inmap_InputCurrent.flags |= INPUT_STICK_DOWN;
-            inmap_InputCurrent.stickY = std::fmax(-1.0f, std::fmin(1.0f, (12 - pitch) * 0.1f - s.rate[1] * 0.5f));
+            input_Process.actions.inmap_InputCurrent.flags |= INPUT_STICK_DOWN;
+            input_Process.actions.inmap_InputCurrent.stickY = std::fmax(-1.0f, std::fmin(1.0f, (12 - pitch) * 0.1f - s.rate[1] * 0.5f));
         }
         jet_Controls(plane, &object);
         jet_FlightStep(plane, &object);
@@ -981,10 +981,10 @@ TEST_F(FlightTest, NoseWheelSteersOnlyWhileRolling) {
         const MathVec3 start = plane->position;
         float fastest = 0, rolled = 0;
         for (int32_t frame = 0; frame < 40 * 5; frame++) {
-            inmap_InputCurrent = {};
-            inmap_InputCurrent.flags = c.pedals ? INPUT_RUDDER : INPUT_STICK_RIGHT;
-            inmap_InputCurrent.rudder = 1;
-            inmap_InputCurrent.stickX = 1;
+            input_Process.actions.inmap_InputCurrent = {};
+            input_Process.actions.inmap_InputCurrent.flags = c.pedals ? INPUT_RUDDER : INPUT_STICK_RIGHT;
+            input_Process.actions.inmap_InputCurrent.rudder = 1;
+            input_Process.actions.inmap_InputCurrent.stickX = 1;
             jet_Controls(plane, &object);
             jet_FlightStep(plane, &object);
             OnTheWheels(plane, &object);
@@ -1023,9 +1023,9 @@ TEST_F(FlightTest, WheelBrakesStopTheAircraftOnTheRunway) {
         OnTheWheels(plane, &object);
         Roll r = {-1, 0, 0};
         for (int32_t frame = 0; frame < 40 * 60; frame++) {
-            inmap_InputCurrent = {};
-            inmap_InputCurrent.flags = INPUT_THROTTLE_SET | (braked ? INPUT_BRAKE : 0u);
-            inmap_InputCurrent.throttle = 0.35f;
+            input_Process.actions.inmap_InputCurrent = {};
+            input_Process.actions.inmap_InputCurrent.flags = INPUT_THROTTLE_SET | (braked ? INPUT_BRAKE : 0u);
+            input_Process.actions.inmap_InputCurrent.throttle = 0.35f;
             jet_Controls(plane, &object);
             jet_FlightStep(plane, &object);
             OnTheWheels(plane, &object);
