@@ -122,7 +122,7 @@ bool InViews(int32_t view, std::initializer_list<int32_t> views) {
 }  // namespace
 
 void avion_GaugeChangeDetectSample(const AvionGaugeSample& now, int32_t view) {
-    uint8_t* d = vcp_DirtyFlags;
+    uint8_t* d = vcp_Process.vcp_DirtyFlags;
     AvionGaugeSample& drawn = avion_gauge_Process.avion_GaugeDrawn;
     // The attitude panels repaint anyway: take the samples as drawn.
     if (d[VCP_GROUP_ATTITUDE]) {

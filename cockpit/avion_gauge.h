@@ -50,5 +50,5 @@ struct AvionGaugeProcess {
 };
 extern AvionGaugeProcess avion_gauge_Process;
 // One detector run on this sample against avion_GaugeDrawn, setting dirty
-// bytes of vcp_DirtyFlags; view is the current cockpit view.
+// bytes of vcp_Process.vcp_DirtyFlags; view is the current cockpit view.
 void avion_GaugeChangeDetectSample(const AvionGaugeSample& now, int32_t view);

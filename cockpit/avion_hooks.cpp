@@ -60,7 +60,7 @@ void avion_HookTacMapMarkCall(int32_t x, int32_t y) {
 }
 
 void avion_ConsoleHookCall(void) {
-    if (avionkrx_GlassModel) Hook(&PlaneCockpitHooks::viewSelect, 2);
+    if (avionkrx_Flight.avionkrx_GlassModel) Hook(&PlaneCockpitHooks::viewSelect, 2);
 }
 
 void avion_KeyPrompt(const char* text) { call_IfSet(cockpit_upcalls_Process.cockpit_Debug.cheatCommand, text); }

@@ -145,7 +145,7 @@ void BackgroundsFree(void) {
         free(g_owned[i]);
         g_owned[i] = nullptr;
         g_ownedBytes[i] = 0;
-        avionkrx_Backgrounds[i] = nullptr;
+        avionkrx_Flight.avionkrx_Backgrounds[i] = nullptr;
     }
     g_backgroundsBuilt = false;
 }
@@ -154,13 +154,13 @@ void BackgroundsBuild(void) {
     for (int32_t i = 0; i < kBackgroundCount; i++) {
         const BackgroundRow& row = kBackgrounds[i];
         const VcpView& v = vcp_Views[row.view - 1];
-        const uint8_t* image = pak_TextureFind(vcp_NightByte ? v.nightImage : v.dayImage);
+        const uint8_t* image = pak_TextureFind(vcp_Flight.vcp_NightByte ? v.nightImage : v.dayImage);
         if (!image) continue;
         const int32_t have = world_Process.pak.pak_TextureWidth * world_Process.pak.pak_TextureHeight;
         uint8_t* copy = static_cast<uint8_t*>(calloc(1, (size_t)row.bytes));
         if (!copy) app_FatalErrorBox("avionkrx_RestoreLoresBackgrounds", row.name);
         memcpy(copy, image, (size_t)std::min(have, row.bytes));
-        g_owned[i] = avionkrx_Backgrounds[i] = copy;
+        g_owned[i] = avionkrx_Flight.avionkrx_Backgrounds[i] = copy;
         g_ownedBytes[i] = std::min(have, row.bytes);
     }
     g_backgroundsBuilt = true;
@@ -221,12 +221,12 @@ Aircraft Sample(void) {
 
 // --- drawing primitives into the current panel ----------------------------
 
-bool PanelReady(void) { return vcp_PanelTarget && vcp_CurrentPixels && draw_CurrentSurface.base; }
+bool PanelReady(void) { return vcp_Flight.vcp_PanelTarget && vcp_Process.vcp_CurrentPixels && draw_CurrentSurface.base; }
 
 void BlitSetup(const uint8_t* source, int32_t rowWidth, int32_t rows) {
     draw_SetBlitSource(const_cast<uint8_t*>(source), rowWidth);
     draw_SetBlitSourceRows(rows);
-    draw_SetBlitDest(vcp_CurrentPixels, draw_CurrentSurface.width);
+    draw_SetBlitDest(vcp_Process.vcp_CurrentPixels, draw_CurrentSurface.width);
     draw_Context.sourceDepth = 8;
 }
 
@@ -267,7 +267,7 @@ void Drums(int32_t image, int32_t mask, int32_t x, int32_t y, int32_t w, int32_t
         Strip(image, mask, x + i * w, y, w, kMasks[mask].height, digits[i], (float)pitch, 0);
 }
 
-uint8_t NeedleColour(void) { return vcp_NightByte ? 106 : (vcp_WhiteIndex ? vcp_WhiteIndex : 15); }
+uint8_t NeedleColour(void) { return vcp_Flight.vcp_NightByte ? 106 : (vcp_Process.vcp_WhiteIndex ? vcp_Process.vcp_WhiteIndex : 15); }
 
 // A needle about (cx, cy) pixels: tip at length, tail behind, width across,
 // at angle (1/512 turn, clockwise from up).
@@ -286,7 +286,7 @@ void Needle(float cx, float cy, float length, float tail, float width, float ang
         const int64_t cross = (int64_t)(b.x - a.x) * (d.y - a.y) - (int64_t)(b.y - a.y) * (d.x - a.x);
         if (cross < 0) std::swap(b, d);
         poly_SpanState.renderFlags = 0;
-        poly_DrawPolygon(&a, &b, &d, vcp_CurrentPixels, colour);
+        poly_DrawPolygon(&a, &b, &d, vcp_Process.vcp_CurrentPixels, colour);
     };
     tri(tip, left, right);
     if (tail > 0.0f) tri(back, right, left);
@@ -429,7 +429,7 @@ void avionkrx_GaugesDraw(int32_t view, int32_t routine) {
 void avionkrx_ThreatMaskDraw(void) {
     const Mask& m = g_masks[MASK_TWS];
     if (!m.pixels || !PanelReady()) return;
-    BlitSetup(mfd_ThreatBuffer, 128, 128);
+    BlitSetup(mfd_Process.mfd_ThreatBuffer, 128, 128);
     draw_SetBlitShadeMap(m.pixels, m.rowWidth);
     draw_SetBlitShadeMapRows(128);
     draw_BlitShadedMasked(0, 0, 128, 128, 0, 0);
@@ -446,21 +446,21 @@ AvionRect avionkrx_MfdScreen(int32_t rowWidth, int32_t rows) {
 
 void avionkrx_RestoreLoresBackgrounds(void) {
     if (!g_backgroundsBuilt) BackgroundsBuild();
-    if (!vcp_PanelTarget || !vcp_CurrentPixels) return;
+    if (!vcp_Flight.vcp_PanelTarget || !vcp_Process.vcp_CurrentPixels) return;
     const int32_t view = vcp_CockpitPanel;
     const _DRAW_SURFACE& s = draw_CurrentSurface;
     const size_t room = (size_t)std::max(0, s.width) * (size_t)std::max(0, s.height);
     // The MFD panels are not copied back but cleared whole to the screen
     // colour: the pages draw on a plain screen.
     if (view == 3 || view == 5) {
-        mem_FillDwords(vcp_CurrentPixels, AVIONKRX_MFD_SCREEN * 0x01010101u,
+        mem_FillDwords(vcp_Process.vcp_CurrentPixels, AVIONKRX_MFD_SCREEN * 0x01010101u,
                        std::min<size_t>(AVIONKRX_MFD_PANEL_BYTES, room) & ~(size_t)31);
         return;
     }
     for (int32_t i = 0; i < kBackgroundCount; i++) {
         if (kBackgrounds[i].view != view || !g_owned[i]) continue;
         const int32_t n = kBackgrounds[i].restore ? std::min(kBackgrounds[i].restore, g_ownedBytes[i]) : g_ownedBytes[i];
-        memcpy(vcp_CurrentPixels, g_owned[i], std::min<size_t>((size_t)n, room));
+        memcpy(vcp_Process.vcp_CurrentPixels, g_owned[i], std::min<size_t>((size_t)n, room));
         return;
     }
 }
@@ -472,7 +472,7 @@ void Avion_InitGeneralAvionics(void) {
         avionkrx_Flight.avionicScratchBuffer = static_cast<uint8_t*>(malloc(AVION_SCRATCH_BYTES));
         if (!avionkrx_Flight.avionicScratchBuffer) app_FatalErrorBox("Avion_InitGeneralAvionics", "avionicScratchBuffer");
     }
-    vcp_NightByte = 0;
+    vcp_Flight.vcp_NightByte = 0;
     avion_DisplayStateReset();
 }
 
@@ -530,7 +530,7 @@ void PanelsLoad(void) {
 void Release(void) {
     if (g_glassName[0]) pak_Release(g_glassName);
     g_glassName[0] = 0;
-    avionkrx_GlassModel = nullptr;
+    avionkrx_Flight.avionkrx_GlassModel = nullptr;
     if (g_cockpitName[0]) pak_Release(g_cockpitName);
     g_cockpitName[0] = 0;
     view_CockpitModel = nullptr;
@@ -559,8 +559,8 @@ void avionkrx_LoadAvionicAssets(void) {
     Release();
     mfd_PagesReset();
     Avion_InitGeneralAvionics();
-    vcp_NightByte = world_Process.level.level_Night == 1 ? 1 : 0;
-    const char* name = vcp_NightByte ? sim_Process.plane.plane_CurrentDescriptor.cockpitNightModel : sim_Process.plane.plane_CurrentDescriptor.cockpitModel;
+    vcp_Flight.vcp_NightByte = world_Process.level.level_Night == 1 ? 1 : 0;
+    const char* name = vcp_Flight.vcp_NightByte ? sim_Process.plane.plane_CurrentDescriptor.cockpitNightModel : sim_Process.plane.plane_CurrentDescriptor.cockpitModel;
     // A type without a virtual cockpit on disk flies without the panels.
     if (!name[0] || !file_Exists(name)) return;
     view_CockpitModel = pak_Load(name);
@@ -570,12 +570,12 @@ void avionkrx_LoadAvionicAssets(void) {
     PALREF* palette = view_CockpitModel->palette;
     const char* glass = sim_Process.plane.plane_CurrentDescriptor.glassModel;
     if (hw3d_Active && glass[0] && file_Exists(glass)) {
-        avionkrx_GlassModel = pak_LoadPakEx(glass, palette ? g_cockpitName : nullptr, palette);
-        if (avionkrx_GlassModel) snprintf(g_glassName, sizeof g_glassName, "%.15s", glass);
+        avionkrx_Flight.avionkrx_GlassModel = pak_LoadPakEx(glass, palette ? g_cockpitName : nullptr, palette);
+        if (avionkrx_Flight.avionkrx_GlassModel) snprintf(g_glassName, sizeof g_glassName, "%.15s", glass);
     }
     if (palette) pal_SetMatchMask(palette->working, palette->flags);
-    pal_SelectMatcher(vcp_NightByte ? PAL_MATCH_FLAGGED : PAL_MATCH_UNFLAGGED);
-    ImagesRegister(avionkrx_GlassModel != nullptr);
+    pal_SelectMatcher(vcp_Flight.vcp_NightByte ? PAL_MATCH_FLAGGED : PAL_MATCH_UNFLAGGED);
+    ImagesRegister(avionkrx_Flight.avionkrx_GlassModel != nullptr);
     MasksLoad();
     PanelsLoad();
     mem_FillDwords(avionkrx_Flight.avionicScratchBuffer, 0x1B1B1B1Bu, AVION_SCRATCH_BYTES);
@@ -585,7 +585,7 @@ void avionkrx_LoadAvionicAssets(void) {
     avion_gauge_Process.avion_GaugeDrawn = AvionGaugeSample{};
     avionkrx_InitGreenTable();
     avion_CueSystemsReset();
-    memset(vcp_DirtyFlags, 1, sizeof vcp_DirtyFlags);
+    memset(vcp_Process.vcp_DirtyFlags, 1, sizeof vcp_Process.vcp_DirtyFlags);
 }
 
 void avionkrx_ReleaseAvionicAssets(void) {
@@ -599,7 +599,7 @@ void avionkrx_ReleaseAvionicAssets(void) {
 void avionkrx_GlassReflectionRefresh(void) {
     const Image& refl = g_images[IMG_REFL];
     if (!refl.pixels) return;
-    const char* key = vcp_NightByte ? "krxvrtcn:KRXGLASB.PCX" : "krxvrtc:KRXGLASB.PCX";
+    const char* key = vcp_Flight.vcp_NightByte ? "krxvrtcn:KRXGLASB.PCX" : "krxvrtc:KRXGLASB.PCX";
     uint8_t* glass = const_cast<uint8_t*>(pak_TextureFind(key));
     if (!glass) return;
     const int32_t w = world_Process.pak.pak_TextureWidth, h = world_Process.pak.pak_TextureHeight;
@@ -630,7 +630,7 @@ void avion_SensorMapMark(ObjectRecord* object) {
 void avion_SensorMarkCell(int32_t x, int32_t y) {
     constexpr int32_t n = AVION_SENSOR_SIZE;
     if (x < 0 || y < 0 || x >= n || y >= n) return;
-    uint8_t* image = avion_SensorImage;
+    uint8_t* image = avionkrx_Process.avion_SensorImage;
     image[y * n + x] = 255;
     image[y * n + (x + 1) % n] = 128;
     image[y * n + (x + n - 1) % n] = 128;
@@ -651,7 +651,7 @@ void GlassQuad(const FixScreenPoint c[4], uint8_t* destination) {
     auto tri = [&](PolyVertex a, PolyVertex b, PolyVertex d) {
         const int64_t cross = (int64_t)(b.x - a.x) * (d.y - a.y) - (int64_t)(b.y - a.y) * (d.x - a.x);
         if (cross < 0) std::swap(b, d);
-        poly_DrawPolygonTex(&a, &b, &d, destination, 0x80, vcp_NightByte ? POLY_DARKEN : POLY_TRANSLUCENT);
+        poly_DrawPolygonTex(&a, &b, &d, destination, 0x80, vcp_Flight.vcp_NightByte ? POLY_DARKEN : POLY_TRANSLUCENT);
     };
     // The outline runs 0-1-3-2.
     tri(vertex(c[0]), vertex(c[1]), vertex(c[3]));
@@ -661,9 +661,9 @@ void GlassQuad(const FixScreenPoint c[4], uint8_t* destination) {
 }  // namespace
 
 void avion_HudGlassDraw(void) {
-    if (!hud_frame_Flight.HudShownFlag || !avion_HudGlassEnabled || avion_HudGlassSuppressed) return;
-    for (uint8_t& b : avion_SensorImage) b >>= 1;
-    for (uint8_t& b : avion_NoiseTable) b = (uint8_t)(16 + (poly_NextRandom() & 15));
+    if (!hud_frame_Flight.HudShownFlag || !avionkrx_Flight.avion_HudGlassEnabled || avionkrx_Flight.avion_HudGlassSuppressed) return;
+    for (uint8_t& b : avionkrx_Process.avion_SensorImage) b >>= 1;
+    for (uint8_t& b : avionkrx_Process.avion_NoiseTable) b = (uint8_t)(16 + (poly_NextRandom() & 15));
     // The software fill needs its translucency table and a surface to draw on.
     uint8_t* destination = draw_CurrentSurface.base;
     if (hw3d_Active || !destination || !poly_SpanState.blendTable || draw_CurrentSurface.bitsPerPixel != 8) return;
@@ -683,8 +683,8 @@ void avion_HudGlassDraw(void) {
 // --- radar sweep ----------------------------------------------------------
 
 void avion_SweepStep(void) {
-    avion_SweepPosition += avion_SweepDirection;
-    if (avion_SweepPosition > 47 || avion_SweepPosition < -47) avion_SweepDirection = -avion_SweepDirection;
+    avionkrx_Flight.avion_SweepPosition += avionkrx_Flight.avion_SweepDirection;
+    if (avionkrx_Flight.avion_SweepPosition > 47 || avionkrx_Flight.avion_SweepPosition < -47) avionkrx_Flight.avion_SweepDirection = -avionkrx_Flight.avion_SweepDirection;
 }
 
 namespace {
@@ -699,7 +699,7 @@ constexpr int32_t kShadow = 20, kLevel = 90, kContact = 255, kBeam = 220;
 // MFD map's scale at the range word's zoom, the situation page's.
 constexpr double kCentre = 128.0;
 double UnitsPerPixel(void) {
-    const double zoom = avion_RadarRange > 0 ? avion_RadarRange / 65536.0 : 1.0;
+    const double zoom = avionkrx_Flight.avion_RadarRange > 0 ? avionkrx_Flight.avion_RadarRange / 65536.0 : 1.0;
     return 4294967296.0 / (256.0 * zoom);
 }
 
@@ -771,23 +771,23 @@ void Contacts(uint8_t* picture, const ObjectRecord* o, double a0, double a1, dou
 }  // namespace
 
 void avion_RadarSweep(void) {
-    const int32_t from = avion_SweepPosition;
+    const int32_t from = avionkrx_Flight.avion_SweepPosition;
     avion_SweepStep();
     uint8_t* picture = avionkrx_Flight.avionkrxRadarBuffer;
     const ObjectRecord* o = net_Process.client.Client_PlayerObject;
     if (!picture || !greentable_Flight.crtGreenTable || !o) return;
     // The beam's length follows the range and the height.
     const double alt = std::min((double)(int32_t)o->position.y / 4096.0 * 0.00005, 1.0);
-    const double x = (101.25 - avion_RadarRange / 65536.0) * 0.01 * std::max(alt, 0.0);
+    const double x = (101.25 - avionkrx_Flight.avion_RadarRange / 65536.0) * 0.01 * std::max(alt, 0.0);
     const double length = std::clamp(525.97 * x, 0.0, 127.0);
     // The swept wedge, from the last position to this one, ray by ray close
     // enough that its far end has no gaps; the new edge is the bright beam.
-    const double a0 = BeamAngle(o, from), a1 = BeamAngle(o, avion_SweepPosition);
+    const double a0 = BeamAngle(o, from), a1 = BeamAngle(o, avionkrx_Flight.avion_SweepPosition);
     const int32_t rays = std::max(2, (int32_t)std::ceil(std::fabs(a1 - a0) * length) + 1);
     for (int32_t k = 0; k <= rays; k++) Ray(picture, o, a0 + (a1 - a0) * k / rays, length, k == rays);
     Contacts(picture, o, a0, a1, length);
-    if (vcp_PanelTarget && vcp_CurrentPixels && draw_CurrentSurface.width == 256)
-        memcpy(vcp_CurrentPixels, picture,
+    if (vcp_Flight.vcp_PanelTarget && vcp_Process.vcp_CurrentPixels && draw_CurrentSurface.width == 256)
+        memcpy(vcp_Process.vcp_CurrentPixels, picture,
                std::min<size_t>(AVION_RADAR_BYTES, (size_t)256 * std::max(0, draw_CurrentSurface.height)));
 }
 
@@ -815,28 +815,28 @@ int32_t avion_ThreatTypeLevel(int32_t type) {
 }
 
 void avion_ThreatSummary(void) {
-    memset(avion_ThreatStrength, 0, sizeof avion_ThreatStrength);
-    memset(avion_ThreatLevel, 0, sizeof avion_ThreatLevel);
+    memset(avionkrx_Process.avion_ThreatStrength, 0, sizeof avionkrx_Process.avion_ThreatStrength);
+    memset(avionkrx_Process.avion_ThreatLevel, 0, sizeof avionkrx_Process.avion_ThreatLevel);
     if (!sim_ClientLevel.ord.ord_Manager) return;
     int32_t guard = 0;
     for (const _ORDNANCE_MOUNT* m = sim_ClientLevel.ord.ord_Manager->mounts.head; m && guard < 4096; m = m->next, guard++) {
         if (m->type == -1) continue;
         const int32_t k = avion_ThreatClass(m->station);
         if (k < 0) continue;
-        avion_ThreatStrength[k] += m->amount;
+        avionkrx_Process.avion_ThreatStrength[k] += m->amount;
         const int32_t level = avion_ThreatTypeLevel(m->type);
-        if (level >= 0) avion_ThreatLevel[k] = level;
+        if (level >= 0) avionkrx_Process.avion_ThreatLevel[k] = level;
     }
 }
 
 // --- display state --------------------------------------------------------
 
 void avion_DisplayStateReset(void) {
-    avion_RadarRange = 0;
-    avion_SweepPosition = 0;
-    avion_SweepDirection = 1;
-    memset(avion_SensorImage, 0, sizeof avion_SensorImage);
-    memset(avion_ThreatStrength, 0, sizeof avion_ThreatStrength);
-    memset(avion_ThreatLevel, 0, sizeof avion_ThreatLevel);
+    avionkrx_Flight.avion_RadarRange = 0;
+    avionkrx_Flight.avion_SweepPosition = 0;
+    avionkrx_Flight.avion_SweepDirection = 1;
+    memset(avionkrx_Process.avion_SensorImage, 0, sizeof avionkrx_Process.avion_SensorImage);
+    memset(avionkrx_Process.avion_ThreatStrength, 0, sizeof avionkrx_Process.avion_ThreatStrength);
+    memset(avionkrx_Process.avion_ThreatLevel, 0, sizeof avionkrx_Process.avion_ThreatLevel);
     avion_CuesReset();
 }

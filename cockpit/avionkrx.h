@@ -22,7 +22,6 @@ struct AvionkrxFlight {
     bool operator==(const AvionkrxFlight&) const = default;
 };
 extern AvionkrxFlight avionkrx_Flight;
-inline uint8_t* (&avionkrx_Backgrounds)[AVIONKRX_BACKGROUNDS] = avionkrx_Flight.avionkrx_Backgrounds;
 
 void avionkrx_LoadAvionicAssets(void);
 void avionkrx_ReleaseAvionicAssets(void);
@@ -47,11 +46,8 @@ void avionkrx_GaugesDraw(int32_t view, int32_t routine);
 void avionkrx_GlassReflectionRefresh(void);
 // The threat warning's mask image over the threat panel.
 void avionkrx_ThreatMaskDraw(void);
-// The cockpit glass model (loaded with the 3D card only), or null.
-inline _PAK_HEADER*& avionkrx_GlassModel = avionkrx_Flight.avionkrx_GlassModel;
 
 // The radar sweep picture: its range word (the MFD map zoom) and one step.
-inline int32_t& avion_RadarRange = avionkrx_Flight.avion_RadarRange;
 void avion_RadarSweep(void);
 
 // Sizes of the scratch area (the rotated balls), the radar picture and the
@@ -73,23 +69,15 @@ struct AvionkrxProcess {
     int32_t avion_ThreatLevel[9]{};
 };
 extern AvionkrxProcess avionkrx_Process;
-inline uint8_t (&avion_SensorImage)[AVION_SENSOR_SIZE * AVION_SENSOR_SIZE] = avionkrx_Process.avion_SensorImage;
-inline uint8_t (&avion_NoiseTable)[1024] = avionkrx_Process.avion_NoiseTable;
 // Marks cell (x, y): 255 there, 128 on its four neighbours (wrapping);
 // nothing outside the image.
 void avion_SensorMarkCell(int32_t x, int32_t y);
-inline int32_t& avion_HudGlassEnabled = avionkrx_Flight.avion_HudGlassEnabled;
-inline int32_t& avion_HudGlassSuppressed = avionkrx_Flight.avion_HudGlassSuppressed;
 
 // The sweep position (-48..48) and direction; one step of it.
-inline int32_t& avion_SweepPosition = avionkrx_Flight.avion_SweepPosition;
-inline int32_t& avion_SweepDirection = avionkrx_Flight.avion_SweepDirection;
 void avion_SweepStep(void);
 
 // The status page's stores summary: strength and level of nine classes from
 // the ordnance manager's mounts (station part 68..90 read as 'D'..'Z').
-inline int32_t (&avion_ThreatStrength)[9] = avionkrx_Process.avion_ThreatStrength;
-inline int32_t (&avion_ThreatLevel)[9] = avionkrx_Process.avion_ThreatLevel;
 void avion_ThreatSummary(void);
 // Class of a station letter (-1 none); level of a weapon type (-1 none).
 int32_t avion_ThreatClass(int32_t letter);

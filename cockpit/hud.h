@@ -127,16 +127,3 @@ void hud_RepeaterKeys(void);
 void hud_EjectionKeys(void);
 // The HUD (cockpit hook 7 of the shipped aircraft).
 void hud_FrameDraw(void);
-
-// Names kept for the rooms that still read them by name.
-inline int32_t& hud_ColourMode = hud_frame_Flight.hud_ColourMode;
-inline int32_t (&hud_ShadeIndex)[2] = hud_frame_Flight.hud_ShadeIndex;
-inline uint8_t& hud_ListMode = hud_frame_Flight.hud_ListMode;
-inline int32_t& hud_ListPosition = hud_frame_Flight.hud_ListPosition;
-inline uint8_t& hud_FreeLook = hud_frame_Flight.hud_FreeLook;
-inline int32_t (&hud_ScreenKeyState)[3] = hud_frame_Flight.hud_ScreenKeyState;
-inline uint8_t& hud_DebugRequest = hud_frame_Flight.hud_DebugRequest;
-inline uint8_t& hud_HotKeyRequest = hud_frame_Flight.hud_HotKeyRequest;
-inline int32_t& hud_CommandMenuShown = hud_menu_Flight.hud_CommandMenuShown;
-inline int32_t& hud_Paused = hud_menu_Flight.hud_Paused;
-inline HudRepeaterBuffer*& hud_Repeater = hud_repeat_Process.hud_Repeater;

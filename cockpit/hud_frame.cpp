@@ -80,7 +80,7 @@ void hud_FrameDraw(void) {
     ObjectRecord* player = net_Process.client.Client_PlayerObject;
     if (!player) return;
     if (LooksAway(player)) {
-        mfd_EnlargedFlag = 0;
+        mfd_Process.mfd_EnlargedFlag = 0;
         return;
     }
     if (!(view_Process.ViewFlags & (VIEW_OPT_PANEL_FIRST | VIEW_OPT_TURN_FOLLOW | VIEW_OPT_PANEL))) return;

@@ -51,7 +51,7 @@ int64_t ScreenScale(void) { return draw_CurrentSurface.widthScale ? draw_Current
 
 // The panel's background, only into a panel that has pixels.
 void RestoreBackground(void) {
-    if (vcp_PanelTarget && vcp_CurrentPixels) avionkrx_RestoreLoresBackgrounds();
+    if (vcp_Flight.vcp_PanelTarget && vcp_Process.vcp_CurrentPixels) avionkrx_RestoreLoresBackgrounds();
 }
 
 // Pops and pushes the drawing state and makes the current view's panel the
@@ -80,7 +80,7 @@ void MfdDraw(bool right) {
     // Any draw of a page with a picture of its own may reach the panel.
     if (!PlainInPanel(page)) mfd_Flight.panelDrawn[right] = {};
     const uint8_t declutter = right ? mfd_RightDeclutter : mfd_LeftDeclutter;
-    const bool enlarged = mfd_EnlargedFlag != 0;
+    const bool enlarged = mfd_Process.mfd_EnlargedFlag != 0;
     if (page->page == MFD_PAGE_POD_VIDEO) g_podVideo = 1;
     bool lockedHere = false;
     bool drawable = true;
@@ -88,7 +88,7 @@ void MfdDraw(bool right) {
         const bool cockpit3d = (view_Process.ViewFlags & VIEW_OPT_HIDE_VIEWED) && !view_Words.cockpitToCockpit;
         if ((g_podVideo || mfd_PageKeepsPicture(page)) && cockpit3d) {
             drawable = PanelReselect();
-        } else if (hw3d_Active && !vcp_PanelTarget && !Locked()) {
+        } else if (hw3d_Active && !vcp_Flight.vcp_PanelTarget && !Locked()) {
             otw_LockSurface();
             lockedHere = true;
             vcp_DrawStatePop();
@@ -99,12 +99,12 @@ void MfdDraw(bool right) {
     g_page = page;
     // The enlarged pages draw in a 256-unit frame: its centre and the scale
     // of the enlarged view.
-    const int32_t centre[2] = {vcp_DisplayCentre[0], vcp_DisplayCentre[1]};
-    const int32_t scale[2] = {vcp_DisplayScale[0], vcp_DisplayScale[1]};
-    const int32_t factor = vcp_DisplayFactor;
+    const int32_t centre[2] = {vcp_Process.vcp_DisplayCentre[0], vcp_Process.vcp_DisplayCentre[1]};
+    const int32_t scale[2] = {vcp_Process.vcp_DisplayScale[0], vcp_Process.vcp_DisplayScale[1]};
+    const int32_t factor = vcp_Process.vcp_DisplayFactor;
     if (enlarged) {
-        vcp_DisplayCentre[0] = vcp_DisplayCentre[1] = 128;
-        vcp_DisplayScale[0] = vcp_DisplayScale[1] = (int32_t)((0x6AAB * ScreenScale()) >> 16);
+        vcp_Process.vcp_DisplayCentre[0] = vcp_Process.vcp_DisplayCentre[1] = 128;
+        vcp_Process.vcp_DisplayScale[0] = vcp_Process.vcp_DisplayScale[1] = (int32_t)((0x6AAB * ScreenScale()) >> 16);
         vcp_DisplayFactorUpdate();
     }
     if (drawable) {
@@ -116,10 +116,10 @@ void MfdDraw(bool right) {
             mfd_SituationPageDraw();
         } else if (page->page == MFD_PAGE_STATUS) {
             mfd_DrawStoresPage();
-            if (!enlarged) vcp_PanelDirty = 1;
+            if (!enlarged) vcp_Flight.vcp_PanelDirty = 1;
         }
         if (enlarged && !declutter) {
-            if (mfd_IsStorePage(page)) mfd_StoresFrameFlag = 1;
+            if (mfd_IsStorePage(page)) mfd_Process.mfd_StoresFrameFlag = 1;
             if (!Locked()) {
                 otw_LockSurface();
                 lockedHere = true;
@@ -132,17 +132,17 @@ void MfdDraw(bool right) {
                 mfd_TitleDraw(0x34E);
             } else if (page->page == MFD_PAGE_SITUATION && mfd_SubMode == MFD_SUBMODE_RADAR) {
                 mfd_TitleDraw(0x349);
-                mfd_RadarPictureWord = 0;
+                mfd_Process.mfd_RadarPictureWord = 0;
             }
-            mfd_StoresFrameFlag = 0;
+            mfd_Process.mfd_StoresFrameFlag = 0;
         }
     }
     if (enlarged) {
-        vcp_DisplayCentre[0] = centre[0];
-        vcp_DisplayCentre[1] = centre[1];
-        vcp_DisplayScale[0] = scale[0];
-        vcp_DisplayScale[1] = scale[1];
-        vcp_DisplayFactor = factor;
+        vcp_Process.vcp_DisplayCentre[0] = centre[0];
+        vcp_Process.vcp_DisplayCentre[1] = centre[1];
+        vcp_Process.vcp_DisplayScale[0] = scale[0];
+        vcp_Process.vcp_DisplayScale[1] = scale[1];
+        vcp_Process.vcp_DisplayFactor = factor;
     }
     g_podVideo = 0;
     g_page = nullptr;
@@ -187,16 +187,16 @@ void mfd_LeftDraw(void) { MfdDraw(false); }
 void mfd_RightDraw(void) { MfdDraw(true); }
 
 void mfd_MapFrameSetup(void) {
-    vcp_DisplayScale[0] = vcp_DisplayScale[1] = (int32_t)ScreenScale();
+    vcp_Process.vcp_DisplayScale[0] = vcp_Process.vcp_DisplayScale[1] = (int32_t)ScreenScale();
     vcp_DisplayFactorUpdate();
-    fix_SinCosAngles(0, 0, 0, &vcp_DisplayTrig);
-    fix_TrigToDouble(&vcp_DisplayTrig);
-    if (const ObjectRecord* player = net_Process.client.Client_PlayerObject) vcp_PlotAngles = player->angles;
+    fix_SinCosAngles(0, 0, 0, &vcp_Process.vcp_DisplayTrig);
+    fix_TrigToDouble(&vcp_Process.vcp_DisplayTrig);
+    if (const ObjectRecord* player = net_Process.client.Client_PlayerObject) vcp_Process.vcp_PlotAngles = player->angles;
 }
 
 void mfd_PodVideoDraw(void) {
-    if (mfd_EnlargedFlag) return;
-    if (mfd_Pod.failed == 1) {
+    if (mfd_Process.mfd_EnlargedFlag) return;
+    if (sim_Flight.pod.pod.failed == 1) {
         RestoreBackground();
         mfd_DrawFailureBar(0);
         return;
@@ -212,7 +212,7 @@ void mfd_PodVideoDraw(void) {
     FixSinCosBlock turn;
     fix_SinCosAngles(player->angles.heading, player->angles.pitch, player->angles.roll, &turn);
     fix_TrigToDouble(&turn);
-    FixVec3 offset = {mfd_Pod.offset[0], mfd_Pod.offset[1], mfd_Pod.offset[2]};
+    FixVec3 offset = {sim_Flight.pod.pod.offset[0], sim_Flight.pod.pod.offset[1], sim_Flight.pod.pod.offset[2]};
     fix_RotateAllInverse(&offset, &offset);
     view_State.position = player->position;
     view_State.position.x += (uint32_t)offset.x;
@@ -223,7 +223,7 @@ void mfd_PodVideoDraw(void) {
     fix_SinCosAngles(a.heading, a.pitch, a.roll, &view_State.cameraTrig);
     fix_SinCosAngles((int32_t)(0u - (uint32_t)a.heading), (int32_t)(0u - (uint32_t)a.pitch),
                      (int32_t)(0u - (uint32_t)a.roll), &view_State.viewMatrix);
-    const bool narrow = (mfd_Pod.flags & POD_NARROW) != 0;
+    const bool narrow = (sim_Flight.pod.pod.flags & POD_NARROW) != 0;
     // In a panel the picture fills the cleared screen: the terrain pass
     // draws no sky, so nothing of the page before may stay above the
     // horizon.
@@ -247,15 +247,15 @@ void mfd_PodVideoDraw(void) {
         {127, 108, 127, 124}, {128, 108, 128, 124}, {108, 127, 124, 127}, {108, 128, 124, 128},
         {132, 127, 148, 127}, {132, 128, 148, 128}, {127, 132, 127, 148}, {128, 132, 128, 148},
     };
-    draw_Context.colourSlot = mfd_PodColour;
+    draw_Context.colourSlot = mfd_Process.mfd_PodColour;
     for (const auto& l : kCross) draw_ClipLine(l[0], l[1], l[2], l[3]);
-    vcp_PanelDirty = 1;
+    vcp_Flight.vcp_PanelDirty = 1;
 }
 
 void mfd_SituationPageDraw(void) {
     SituationLink();
     if (mfd_SubMode == MFD_SUBMODE_RADAR) {
-        if (mfd_RadarFailed == 1) {
+        if (mfd_Process.mfd_RadarFailed == 1) {
             RestoreBackground();
             mfd_DrawFailureBar(0);
         } else {
@@ -265,7 +265,7 @@ void mfd_SituationPageDraw(void) {
         return;
     }
     // Enlarged, the picture; it stays empty while the display has failed.
-    if (mfd_EnlargedFlag) {
+    if (mfd_Process.mfd_EnlargedFlag) {
         if (!avion_DisplayFailed()) mfd_DrawSituationPage();
         return;
     }
@@ -299,23 +299,23 @@ void vcp_MfdEnlargedDraw(void) {
     }
     vcp_DrawStatePush();
     vcp_ScreenTargetSelect();
-    vcp_DisplayScale[0] = vcp_DisplayScale[1] = (int32_t)((0x6AAB * ScreenScale()) >> 16);
+    vcp_Process.vcp_DisplayScale[0] = vcp_Process.vcp_DisplayScale[1] = (int32_t)((0x6AAB * ScreenScale()) >> 16);
     vcp_DisplayFactorUpdate();
     draw_Context.colourSlot = (uint8_t)world_Process.level.level_MfdColour;
-    const uint8_t enlarged = mfd_EnlargedFlag;
+    const uint8_t enlarged = mfd_Process.mfd_EnlargedFlag;
     // The view's window is the 256-unit frame of the sub-pixel path.
     draw_SetFloatClipWindow({s.clipX1 * 128, s.clipY1 * 128}, {s.clipX2 * 128, s.clipY1 * 128},
                             {s.clipX2 * 128, s.clipY2 * 128}, {s.clipX1 * 128, s.clipY2 * 128});
-    mfd_EnlargedFlag = 1;
-    vcp_DisplayCentre[0] = 128;
+    mfd_Process.mfd_EnlargedFlag = 1;
+    vcp_Process.vcp_DisplayCentre[0] = 128;
     mfd_DrawEnlargedSituation();
-    mfd_EnlargedFlag = enlarged;
+    mfd_Process.mfd_EnlargedFlag = enlarged;
     vcp_DrawStatePop();
     vcp_CockpitPanel = saved;
 }
 
 void vcp_MfdOverlayDraw(void) {
-    mfd_EnlargedFlag = 1;
+    mfd_Process.mfd_EnlargedFlag = 1;
     bool lockedHere = false;
     const ObjectRecord* player = net_Process.client.Client_PlayerObject;
     if ((view_Process.ViewFlags & VIEW_OPT_PANEL) && !view_Words.cockpitToCockpit) {
@@ -372,7 +372,7 @@ void vcp_MfdOverlayDraw(void) {
         }
     }
     if (lockedHere && Locked()) otw_UnlockSurface();
-    mfd_EnlargedFlag = 0;
+    mfd_Process.mfd_EnlargedFlag = 0;
     draw_SelectSurface(&otw_State.screen);
 }
 
@@ -383,7 +383,7 @@ struct ThreatSurfaceScope {
     const _DRAW_SURFACE saved = draw_CurrentSurface;
     ThreatSurfaceScope() {
         _DRAW_SURFACE threat;
-        draw_InitSurfaceDesc(&threat, mfd_ThreatBuffer, 128, 128, 1);
+        draw_InitSurfaceDesc(&threat, mfd_Process.mfd_ThreatBuffer, 128, 128, 1);
         draw_SelectSurface(&threat);
     }
     ~ThreatSurfaceScope() { draw_CurrentSurface = saved; }
@@ -395,7 +395,7 @@ struct ThreatSurfaceScope {
 MfdThreatDrawn ThreatDrawnNow(const AvionThreatPicture& picture) {
     MfdThreatDrawn d;
     d.picture = picture;
-    d.panel = vcp_PanelTarget && draw_CurrentSurface.base ? vcp_CurrentPixels : nullptr;
+    d.panel = vcp_Flight.vcp_PanelTarget && draw_CurrentSurface.base ? vcp_Process.vcp_CurrentPixels : nullptr;
     d.shadeTable = draw_Context.shadeTable;
     d.colour = draw_Context.slots[MFD_GREEN].index;
     return d;
@@ -411,15 +411,15 @@ namespace {
 bool PanelUnchanged(bool right) {
     MfdPanelDrawn& drawn = mfd_Flight.panelDrawn[right];
     const MfdPageRecord* page = right ? mfd_RightPage : mfd_LeftPage;
-    const uint8_t* panel = vcp_PanelTarget && draw_CurrentSurface.base ? vcp_CurrentPixels : nullptr;
+    const uint8_t* panel = vcp_Flight.vcp_PanelTarget && draw_CurrentSurface.base ? vcp_Process.vcp_CurrentPixels : nullptr;
     if (!page || !panel || !PlainInPanel(page)) {
         drawn = {};
         return false;
     }
-    if (drawn.plainPanel == panel && !mfd_EnlargedFlag) {
+    if (drawn.plainPanel == panel && !mfd_Process.mfd_EnlargedFlag) {
         // What the page's draw does besides its picture.
         if (page->page == MFD_PAGE_SITUATION) SituationLink();
-        if (page->page == MFD_PAGE_STATUS) vcp_PanelDirty = 1;
+        if (page->page == MFD_PAGE_STATUS) vcp_Flight.vcp_PanelDirty = 1;
         return true;
     }
     // The repaint that follows clears the panel and leaves it plain.
@@ -458,7 +458,7 @@ void vcp_DrawThreatPanel(void) {
     MfdFlight& f = mfd_Flight;
     {
         ThreatSurfaceScope threat;
-        mem_FillDwords(mfd_ThreatBuffer, 0, sizeof mfd_ThreatBuffer);
+        mem_FillDwords(mfd_Process.mfd_ThreatBuffer, 0, sizeof mfd_Process.mfd_ThreatBuffer);
         // The change check has just found what the panel shows, or nothing
         // has yet this frame.
         if (f.threatFoundValid)
@@ -487,9 +487,9 @@ constexpr int32_t kStateRegions = 7;
 int32_t PartState(int32_t part, StateRegion out[kStateRegions]) {
     DrawColourSlot* slot = &draw_Context.slots[MFD_COLOUR_SLOT];
     const StateRegion font = {&font_StrokeState, sizeof font_StrokeState};
-    const StateRegion colour = {&mfd_Colour, sizeof mfd_Colour};
-    const StateRegion label = {mfd_LabelText, sizeof mfd_LabelText};
-    const StateRegion textX = {&mfd_TextX, sizeof mfd_TextX}, textY = {&mfd_TextY, sizeof mfd_TextY};
+    const StateRegion colour = {&mfd_geom_Process.mfd_Colour, sizeof mfd_geom_Process.mfd_Colour};
+    const StateRegion label = {mfd_geom_Process.mfd_LabelText, sizeof mfd_geom_Process.mfd_LabelText};
+    const StateRegion textX = {&mfd_geom_Process.mfd_TextX, sizeof mfd_geom_Process.mfd_TextX}, textY = {&mfd_geom_Process.mfd_TextY, sizeof mfd_geom_Process.mfd_TextY};
     const StateRegion colourSlot = {slot, sizeof *slot};
     int32_t n = 0;
     auto add = [&](const StateRegion& r) { out[n++] = r; };
@@ -497,22 +497,22 @@ int32_t PartState(int32_t part, StateRegion out[kStateRegions]) {
     switch (part) {
     case MFD_PART_ROUTE:
         for (const StateRegion& r : {colour, label, textX, textY}) add(r);
-        add({&mfd_PointX, sizeof mfd_PointX});
-        add({&mfd_PointY, sizeof mfd_PointY});
+        add({&mfd_geom_Process.mfd_PointX, sizeof mfd_geom_Process.mfd_PointX});
+        add({&mfd_geom_Process.mfd_PointY, sizeof mfd_geom_Process.mfd_PointY});
         break;
     case MFD_PART_LADDERS:
         for (const StateRegion& r : {colour, label, textX, textY, colourSlot}) add(r);
         break;
     case MFD_PART_FOOTER:
         for (const StateRegion& r : {colour, colourSlot}) add(r);
-        add({&mfd_SymbolAngle, sizeof mfd_SymbolAngle});
+        add({&mfd_picture_Process.mfd_SymbolAngle, sizeof mfd_picture_Process.mfd_SymbolAngle});
         add({mfd_TitleBuffer, sizeof mfd_TitleBuffer});
-        add({mfd_LineBuffer[1], sizeof mfd_LineBuffer[1]});
+        add({mfd_picture_Process.mfd_LineBuffer[1], sizeof mfd_picture_Process.mfd_LineBuffer[1]});
         break;
     case MFD_PART_BODY: add(colourSlot); break;
     default:
         add(colourSlot);
-        add({mfd_LineBuffer[0], sizeof mfd_LineBuffer[0]});
+        add({mfd_picture_Process.mfd_LineBuffer[0], sizeof mfd_picture_Process.mfd_LineBuffer[0]});
         break;
     }
     return n;
@@ -529,14 +529,14 @@ void mfd_PartsForget(int32_t side) { mfd_Flight.kept[side != 0] = {}; }
 MfdKey mfd_PartKey(void) {
     MfdKey k;
     const MfdPageRecord* page = mfd_Process.mfd_KeptSide == 1 ? mfd_RightPage : mfd_LeftPage;
-    k.Add((uintptr_t)page).Add(mfd_SubMode).Add(mfd_EnlargedFlag).Add(mfd_ColourPicture);
-    k.Add(vcp_DisplayScale[0]).Add(vcp_DisplayScale[1]).Add(vcp_DisplayCentre[0]).Add(vcp_DisplayCentre[1]);
-    k.Add(vcp_DisplayFactor).Add((uintptr_t)draw_Context.shadeTable);
+    k.Add((uintptr_t)page).Add(mfd_SubMode).Add(mfd_Process.mfd_EnlargedFlag).Add(mfd_picture_Process.mfd_ColourPicture);
+    k.Add(vcp_Process.vcp_DisplayScale[0]).Add(vcp_Process.vcp_DisplayScale[1]).Add(vcp_Process.vcp_DisplayCentre[0]).Add(vcp_Process.vcp_DisplayCentre[1]);
+    k.Add(vcp_Process.vcp_DisplayFactor).Add((uintptr_t)draw_Context.shadeTable);
     // The cockpit colours' slot and the picture's violet are set by the
     // page before they are drawn with.
     for (int32_t i = 0; i < DRAW_COLOUR_SLOTS; i++)
         if (i != MFD_COLOUR_SLOT && i != MFD_VIOLET) k.Add(draw_Context.slots[i]);
-    for (uint8_t index : vcp_ColourTable) {
+    for (uint8_t index : vcp_Process.vcp_ColourTable) {
         k.Add(index);
         for (int32_t c = 0; c < 3; c++) k.Add(pal_Current.palette[index * 3 + c]);
     }

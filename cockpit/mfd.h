@@ -153,14 +153,6 @@ struct MfdProcess {
     int32_t mfd_RecordedPart = -1;
 };
 extern MfdProcess mfd_Process;
-// Names kept for the files that still read them by name.
-inline MfdPodState& mfd_Pod = sim_Flight.pod.pod;
-inline int32_t& mfd_RadarFailed = mfd_Process.mfd_RadarFailed;
-inline uint8_t& mfd_EnlargedFlag = mfd_Process.mfd_EnlargedFlag;
-inline uint8_t& mfd_StoresFrameFlag = mfd_Process.mfd_StoresFrameFlag;
-inline int32_t& mfd_RadarPictureWord = mfd_Process.mfd_RadarPictureWord;
-inline uint8_t& mfd_PodColour = mfd_Process.mfd_PodColour;
-inline uint8_t (&mfd_ThreatBuffer)[16384] = mfd_Process.mfd_ThreatBuffer;
 
 // ---- Page bodies and page parts ----
 
@@ -213,18 +205,6 @@ struct MfdGeomProcess {
     char mfd_LabelText[16]{};
 };
 extern MfdGeomProcess mfd_geom_Process;
-// Names kept for the files that still read them by name.
-inline int32_t& mfd_PointX = mfd_geom_Process.mfd_PointX;
-inline int32_t& mfd_PointY = mfd_geom_Process.mfd_PointY;
-inline int32_t& mfd_LabelX = mfd_geom_Process.mfd_LabelX;
-inline int32_t& mfd_LabelY = mfd_geom_Process.mfd_LabelY;
-inline int32_t& mfd_TextX = mfd_geom_Process.mfd_TextX;
-inline int32_t& mfd_TextY = mfd_geom_Process.mfd_TextY;
-inline uint8_t& mfd_Colour = mfd_geom_Process.mfd_Colour;
-inline uint8_t& mfd_MarkKind = mfd_geom_Process.mfd_MarkKind;
-inline int32_t& mfd_AltColourFlag = mfd_geom_Process.mfd_AltColourFlag;
-inline int32_t& mfd_CompactFlag = mfd_geom_Process.mfd_CompactFlag;
-inline char (&mfd_LabelText)[16] = mfd_geom_Process.mfd_LabelText;
 
 struct FixWorldPos;
 struct ObjectRecord;
@@ -264,14 +244,6 @@ struct MfdPictureProcess {
     char mfd_LineBuffer[2][256]{};
 };
 extern MfdPictureProcess mfd_picture_Process;
-// Names kept for the files that still read them by name.
-inline int32_t& mfd_SymbolAngle = mfd_picture_Process.mfd_SymbolAngle;
-inline uint8_t& mfd_ColourPicture = mfd_picture_Process.mfd_ColourPicture;
-inline uint8_t& mfd_TacticalStyle = mfd_picture_Process.mfd_TacticalStyle;
-inline uint8_t& mfd_NorthUp = mfd_picture_Process.mfd_NorthUp;
-inline uint8_t& mfd_ClassMask = mfd_picture_Process.mfd_ClassMask;
-inline uint8_t& mfd_StateMask = mfd_picture_Process.mfd_StateMask;
-inline char (&mfd_LineBuffer)[2][256] = mfd_picture_Process.mfd_LineBuffer;
 // The picture state the MFD page expects (flags clear, masks 0xFF).
 void mfd_PictureReset(void);
 // Picture class bits of an object and its state bits.

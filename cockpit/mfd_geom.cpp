@@ -35,17 +35,17 @@ const DrawShapeCommand kBearingScale[] = {{0, -18, 0, 0}, {1, -6, 0, 0}, {1, -3,
                                           {1, 3, 6, 0},   {1, 6, 0, 0},  {1, 18, 0, 0}, {2, 0, 0, 0}};
 const DrawShapeCommand kBearingCaret[] = {{0, 0, 6, 0}, {1, 0, -6, 0}, {2, 0, 0, 0}};
 
-int32_t Scale(void) { return vcp_DisplayScale[0]; }
+int32_t Scale(void) { return vcp_Process.vcp_DisplayScale[0]; }
 int32_t Scaled(int32_t v, int32_t shift = 16) { return (int32_t)(((int64_t)v * Scale()) >> shift); }
-int32_t RangePixels(int32_t range) { return (int32_t)(((int64_t)range * vcp_DisplayFactor) >> 16); }
-bool Enlarged(void) { return mfd_EnlargedFlag != 0; }
+int32_t RangePixels(int32_t range) { return (int32_t)(((int64_t)range * vcp_Process.vcp_DisplayFactor) >> 16); }
+bool Enlarged(void) { return mfd_Process.mfd_EnlargedFlag != 0; }
 
 // A circle around the current point in the current colour.
 void Circle(int32_t radius) {
     if (Enlarged())
-        draw_Circle(mfd_PointX * 256, mfd_PointY * 256, radius * 256, mfd_Colour);
+        draw_Circle(mfd_geom_Process.mfd_PointX * 256, mfd_geom_Process.mfd_PointY * 256, radius * 256, mfd_geom_Process.mfd_Colour);
     else
-        draw_CircleMidpoint(mfd_PointX, mfd_PointY, radius, mfd_Colour);
+        draw_CircleMidpoint(mfd_geom_Process.mfd_PointX, mfd_geom_Process.mfd_PointY, radius, mfd_geom_Process.mfd_Colour);
 }
 
 // The glyph scale of the ladders and the bearing scale.
@@ -63,7 +63,7 @@ bool LabelFits(int32_t x, int32_t y, int32_t flags) {
     // Grid steps of the stroke text are in half the text position units.
     const int64_t unit = 2 * (Enlarged() ? 256 : 128);
     int64_t chars = 0;
-    while (mfd_LabelText[chars]) chars++;
+    while (mfd_geom_Process.mfd_LabelText[chars]) chars++;
     const int64_t width = (chars * (f.advanceX < 0 ? -f.advanceX : f.advanceX) + unit - 1) / unit;
     const int64_t height = ((f.lineY < 0 ? -f.lineY : f.lineY) + unit - 1) / unit;
     int64_t x0, x1, y0, y1;
@@ -83,19 +83,19 @@ bool LabelFits(int32_t x, int32_t y, int32_t flags) {
 
 // The label of one tick, drawn at the tick's position when it fits.
 void TickLabel(int32_t x, int32_t y, int32_t value, int32_t flags) {
-    text_Format("%2d", mfd_LabelText, sizeof mfd_LabelText, value);
+    text_Format("%2d", mfd_geom_Process.mfd_LabelText, sizeof mfd_geom_Process.mfd_LabelText, value);
     if (!LabelFits(x, y, flags)) return;
     const int32_t unit = Enlarged() ? 256 : 128;
-    mfd_TextX = x * unit;
-    mfd_TextY = y * unit;
+    mfd_geom_Process.mfd_TextX = x * unit;
+    mfd_geom_Process.mfd_TextY = y * unit;
     if (Enlarged())
-        font_DrawStrokeTextC(mfd_LabelText, mfd_TextX, mfd_TextY, mfd_Colour, flags);
+        font_DrawStrokeTextC(mfd_geom_Process.mfd_LabelText, mfd_geom_Process.mfd_TextX, mfd_geom_Process.mfd_TextY, mfd_geom_Process.mfd_Colour, flags);
     else
-        font_DrawStrokeText(mfd_LabelText, mfd_TextX, mfd_TextY, mfd_Colour, flags);
+        font_DrawStrokeText(mfd_geom_Process.mfd_LabelText, mfd_geom_Process.mfd_TextX, mfd_geom_Process.mfd_TextY, mfd_geom_Process.mfd_Colour, flags);
 }
 
 void LadderStart(void) {
-    mfd_Colour = mfd_CockpitColourSlot(kMapColour);
+    mfd_geom_Process.mfd_Colour = mfd_CockpitColourSlot(kMapColour);
     GlyphScale();
 }
 
@@ -112,7 +112,7 @@ MfdWindow mfd_DisplayWindow(void) {
 }
 
 uint8_t mfd_CockpitColourSlot(int32_t entry) {
-    const uint8_t index = vcp_ColourTable[entry < 0 || entry > 8 ? 0 : entry];
+    const uint8_t index = vcp_Process.vcp_ColourTable[entry < 0 || entry > 8 ? 0 : entry];
     const uint8_t* rgb = &pal_Current.palette[index * 3];
     draw_SetColourSlot(MFD_COLOUR_SLOT, rgb[0], rgb[1], rgb[2]);
     // On 8-bit surfaces the entry's own palette index.
@@ -122,13 +122,13 @@ uint8_t mfd_CockpitColourSlot(int32_t entry) {
 
 void mfd_WorldToDisplay(const FixWorldPos* point, const ObjectRecord* reference) {
     if (!point || !reference) return;
-    const int64_t k = vcp_DisplayFactor;
+    const int64_t k = vcp_Process.vcp_DisplayFactor;
     const int32_t ex = (int32_t)(point->x - reference->position.x);
     const int32_t ez = (int32_t)(point->z - reference->position.z);
     FixVec3 v = {(int32_t)((ex * k) >> 16), 0, (int32_t)(-(ez * k) >> 16)};
     fix_RotateAboutY(&v, &v);
-    mfd_PointX = (v.x >> 16) + vcp_DisplayCentre[0];
-    mfd_PointY = (v.z >> 16) + vcp_DisplayCentre[1];
+    mfd_geom_Process.mfd_PointX = (v.x >> 16) + vcp_Process.vcp_DisplayCentre[0];
+    mfd_geom_Process.mfd_PointY = (v.z >> 16) + vcp_Process.vcp_DisplayCentre[1];
 }
 
 void mfd_ObjectToDisplay(const ObjectRecord* object, const ObjectRecord* reference) {
@@ -140,16 +140,16 @@ void mfd_CircleFixed(int32_t radius) { Circle(Scaled(radius)); }
 void mfd_CircleFixedWide(int32_t radius) { Circle(Scaled(radius) + 1); }
 
 void mfd_MarkCircle(int32_t kind) {
-    mfd_MarkKind = (uint8_t)kind;
-    mfd_LabelX = mfd_PointX - (Scale() >> 16);
-    mfd_LabelY = mfd_PointY - (Scale() >> 15);
-    Circle(Scaled(mfd_CompactFlag ? 5 : 10));
+    mfd_geom_Process.mfd_MarkKind = (uint8_t)kind;
+    mfd_geom_Process.mfd_LabelX = mfd_geom_Process.mfd_PointX - (Scale() >> 16);
+    mfd_geom_Process.mfd_LabelY = mfd_geom_Process.mfd_PointY - (Scale() >> 15);
+    Circle(Scaled(mfd_geom_Process.mfd_CompactFlag ? 5 : 10));
 }
 
 void mfd_RangeRingsDraw(void) {
-    mfd_PointX = vcp_DisplayCentre[0];
-    mfd_PointY = vcp_DisplayCentre[1];
-    mfd_Colour = mfd_CockpitColourSlot(kRingColour);
+    mfd_geom_Process.mfd_PointX = vcp_Process.vcp_DisplayCentre[0];
+    mfd_geom_Process.mfd_PointY = vcp_Process.vcp_DisplayCentre[1];
+    mfd_geom_Process.mfd_Colour = mfd_CockpitColourSlot(kRingColour);
     const uint32_t zoom = (uint32_t)mfd_MapZoom;
     if (zoom >= 218234u) mfd_CircleWorld(3800);
     if (zoom >= 108789u) mfd_CircleWorld(7600);
@@ -163,8 +163,8 @@ void mfd_RangeLadderVertical(void) {
     const int32_t edge = Enlarged() ? 255 : s.clipX2 - 1;
     const int32_t x = edge - Scaled(13);
     for (const auto& t : kTicks) {
-        const int32_t y = vcp_DisplayCentre[1] - RangePixels(t[0]);
-        mfd_DrawShape(kVerticalTick, x, y, mfd_Colour);
+        const int32_t y = vcp_Process.vcp_DisplayCentre[1] - RangePixels(t[0]);
+        mfd_DrawShape(kVerticalTick, x, y, mfd_geom_Process.mfd_Colour);
         TickLabel(x, y, t[1], FONT_STROKE_RIGHT);
     }
 }
@@ -176,15 +176,15 @@ void mfd_RangeLadderHorizontal(void) {
     const int32_t y = edge - Scaled(13) - mfd_BottomLabelRow();
     for (int32_t side = -1; side <= 1; side += 2) {
         for (const auto& t : kTicks) {
-            const int32_t x = vcp_DisplayCentre[0] + side * RangePixels(t[0]);
-            mfd_DrawShape(kHorizontalTick, x, y, mfd_Colour);
+            const int32_t x = vcp_Process.vcp_DisplayCentre[0] + side * RangePixels(t[0]);
+            mfd_DrawShape(kHorizontalTick, x, y, mfd_geom_Process.mfd_Colour);
             TickLabel(x, y, t[1], FONT_STROKE_UP);
         }
     }
 }
 
 void mfd_BearingScaleDraw(void) {
-    mfd_Colour = mfd_CockpitColourSlot(kMapColour);
+    mfd_geom_Process.mfd_Colour = mfd_CockpitColourSlot(kMapColour);
     GlyphScale();
     const _DRAW_SURFACE& s = draw_CurrentSurface;
     const int32_t x = (Enlarged() ? 0 : s.clipX1) + Scaled(30);
@@ -192,9 +192,9 @@ void mfd_BearingScaleDraw(void) {
     // keeps its lower points off the height and heading footer's letters.
     const int32_t row = mfd_BottomLabelRow();
     const int32_t y = (Enlarged() ? 255 : s.clipY2 - 1) - Scaled(32) - (row ? row + Scaled(4) : 0);
-    mfd_DrawShape(kBearingScale, x, y, mfd_Colour);
+    mfd_DrawShape(kBearingScale, x, y, mfd_geom_Process.mfd_Colour);
     const int32_t caret = mfd_BearingCaret();
-    if (caret != INT32_MIN) mfd_DrawShape(kBearingCaret, x + caret, y, mfd_Colour);
+    if (caret != INT32_MIN) mfd_DrawShape(kBearingCaret, x + caret, y, mfd_geom_Process.mfd_Colour);
 }
 
 int32_t mfd_BearingCaret(void) {

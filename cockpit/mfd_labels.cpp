@@ -44,7 +44,7 @@ constexpr uint32_t kModeDesignated = 4;
 constexpr uint32_t kModeNotDesignated = 2;
 constexpr uint32_t kFlagLaser = 0x100000;
 
-bool Enlarged(void) { return mfd_EnlargedFlag != 0; }
+bool Enlarged(void) { return mfd_Process.mfd_EnlargedFlag != 0; }
 
 // A game text; an empty item counts as missing.
 const char* GameText(uint32_t item) {
@@ -61,8 +61,8 @@ void TitleFill(const char* text) {
     }
     mfd_TitleBuffer[n] = 0;
 }
-int32_t Sx(void) { return vcp_DisplayScale[0]; }
-int32_t Sy(void) { return vcp_DisplayScale[1]; }
+int32_t Sx(void) { return vcp_Process.vcp_DisplayScale[0]; }
+int32_t Sy(void) { return vcp_Process.vcp_DisplayScale[1]; }
 int32_t Times(int32_t n, int32_t scale) { return (int32_t)(((int64_t)n * scale) >> 16); }
 
 MfdWindow View(void) { return mfd_DisplayWindow(); }
@@ -85,8 +85,8 @@ void Text(const char* text, int32_t x, int32_t y, int32_t flags) {
 const char* ButtonText(const MfdPageRecord* page, int32_t button) {
     const char* text = mfd_ButtonTitle(page, button);
     if (!text) return nullptr;
-    text_Format("%s", mfd_LineBuffer[0], sizeof mfd_LineBuffer[0], text);
-    return mfd_LineBuffer[0];
+    text_Format("%s", mfd_picture_Process.mfd_LineBuffer[0], sizeof mfd_picture_Process.mfd_LineBuffer[0], text);
+    return mfd_picture_Process.mfd_LineBuffer[0];
 }
 
 void Label(const MfdPageRecord* page, int32_t button, int32_t x, int32_t y, int32_t flags) {
@@ -98,8 +98,8 @@ void Label(const MfdPageRecord* page, int32_t button, int32_t x, int32_t y, int3
 void Readout(uint32_t item, int32_t value, int32_t x, int32_t y) {
     const char* caption = GameText(item);
     if (!caption) return;
-    text_Format("%s %d", mfd_LineBuffer[1], sizeof mfd_LineBuffer[1], caption, value);
-    TitleFill(mfd_LineBuffer[1]);
+    text_Format("%s %d", mfd_picture_Process.mfd_LineBuffer[1], sizeof mfd_picture_Process.mfd_LineBuffer[1], caption, value);
+    TitleFill(mfd_picture_Process.mfd_LineBuffer[1]);
     Text(mfd_TitleBuffer, x, y, FONT_STROKE_LEFT | FONT_STROKE_UP);
 }
 
@@ -115,7 +115,7 @@ const char* mfd_ButtonTitle(const MfdPageRecord* page, int32_t button) {
 
 MfdKey mfd_ButtonLabelsKey(const MfdPageRecord* page) {
     MfdKey k = mfd_PartKey();
-    k.Add(mfd_StoresFrameFlag).Text(GameText(kTextDeclutter));
+    k.Add(mfd_Process.mfd_StoresFrameFlag).Text(GameText(kTextDeclutter));
     for (int32_t b = 0; b < MFD_BUTTONS; b++) k.Text(mfd_ButtonTitle(page, b));
     return k;
 }
@@ -123,7 +123,7 @@ MfdKey mfd_ButtonLabelsKey(const MfdPageRecord* page) {
 int32_t mfd_BottomLabelRow(void) { return Enlarged() ? Times(14, Sy()) : 0; }
 
 int32_t mfd_TextSize(int32_t units, int32_t scale) {
-    return (int32_t)((3 * (int64_t)units * scale) >> (mfd_EnlargedFlag ? 9 : 10));
+    return (int32_t)((3 * (int64_t)units * scale) >> (mfd_Process.mfd_EnlargedFlag ? 9 : 10));
 }
 
 void mfd_DrawButtonLabels(const MfdPageRecord* page) {
@@ -131,7 +131,7 @@ void mfd_DrawButtonLabels(const MfdPageRecord* page) {
     const MfdWindow w = View();
     CharSize(5, Sy());
     const int32_t cw = (w.right - w.left) / 6, rh = (w.bottom - w.top) / 6;
-    const bool weapon = mfd_StoresFrameFlag != 0;
+    const bool weapon = mfd_Process.mfd_StoresFrameFlag != 0;
     const int32_t topY = w.top + Times(8, Sy()), bottomY = w.bottom - Times(8, Sy());
     for (int32_t k = 1; k <= 5; k++) {
         const int32_t x = w.left + k * cw;
@@ -139,8 +139,8 @@ void mfd_DrawButtonLabels(const MfdPageRecord* page) {
         if (k < 5) {
             Label(page, 20 - k, x, bottomY, 0);
         } else if (const char* text = GameText(kTextDeclutter)) {
-            text_Format("%s", mfd_LineBuffer[0], sizeof mfd_LineBuffer[0], text);
-            Text(mfd_LineBuffer[0], x, bottomY, 0);
+            text_Format("%s", mfd_picture_Process.mfd_LineBuffer[0], sizeof mfd_picture_Process.mfd_LineBuffer[0], text);
+            Text(mfd_picture_Process.mfd_LineBuffer[0], x, bottomY, 0);
         }
         const int32_t y = w.top + k * rh;
         const int32_t right = k < 5 && weapon ? FONT_STROKE_RIGHT : FONT_STROKE_VERTICAL;
@@ -207,9 +207,9 @@ void mfd_HeightHeadingKeyAdd(MfdKey& key) {
 }
 
 void mfd_DrawViewWedge(void) {
-    const uint8_t colour = mfd_ColourPicture ? (uint8_t)MFD_WHITE : (uint8_t)MFD_DARK_GREEN;
+    const uint8_t colour = mfd_picture_Process.mfd_ColourPicture ? (uint8_t)MFD_WHITE : (uint8_t)MFD_DARK_GREEN;
     // 1/128 pixel units.
-    const int32_t cx = vcp_DisplayCentre[0] * 128, cy = vcp_DisplayCentre[1] * 128, d = 400 * 128;
+    const int32_t cx = vcp_Process.vcp_DisplayCentre[0] * 128, cy = vcp_Process.vcp_DisplayCentre[1] * 128, d = 400 * 128;
     for (int32_t side = -1; side <= 1; side += 2) {
         if (Enlarged())
             draw_ClipLineF(cx * 2, cy * 2, (cx + side * d) * 2, (cy - d) * 2, colour);
@@ -233,16 +233,16 @@ void mfd_DrawRangeText(void) {
 void mfd_DrawEnlargedSituation(void) {
     const ObjectRecord* own = net_Process.client.Client_PlayerObject;
     const MfdWindow w = View();
-    vcp_DisplayCentre[1] = w.bottom - (w.bottom - w.top) / 4;
+    vcp_Process.vcp_DisplayCentre[1] = w.bottom - (w.bottom - w.top) / 4;
     mfd_PictureReset();
-    mfd_ColourPicture = 1;
-    mfd_TacticalStyle = 1;
-    mfd_DrawShape(mfd_ShapeOwnship, vcp_DisplayCentre[0], vcp_DisplayCentre[1], mfd_CockpitColourSlot(kOwnshipColour));
+    mfd_picture_Process.mfd_ColourPicture = 1;
+    mfd_picture_Process.mfd_TacticalStyle = 1;
+    mfd_DrawShape(mfd_ShapeOwnship, vcp_Process.vcp_DisplayCentre[0], vcp_Process.vcp_DisplayCentre[1], mfd_CockpitColourSlot(kOwnshipColour));
     mfd_DrawViewWedge();
-    mfd_ClassMask = MFD_CLASS_AIRCRAFT | MFD_CLASS_MISSILE;
-    mfd_StateMask = MFD_STATE_RANGED | MFD_STATE_HOSTILE | MFD_STATE_FRIENDLY;
+    mfd_picture_Process.mfd_ClassMask = MFD_CLASS_AIRCRAFT | MFD_CLASS_MISSILE;
+    mfd_picture_Process.mfd_StateMask = MFD_STATE_RANGED | MFD_STATE_HOSTILE | MFD_STATE_FRIENDLY;
     mfd_RangeRingsDraw();
-    vcp_DisplayCentre[1] = w.bottom - (w.bottom - w.top) / 4;
+    vcp_Process.vcp_DisplayCentre[1] = w.bottom - (w.bottom - w.top) / 4;
     mfd_PlotObjects(own);
     mfd_PictureReset();
     mfd_DrawRangeText();
@@ -250,29 +250,29 @@ void mfd_DrawEnlargedSituation(void) {
 
 void avion_MapPictureHook(int32_t range) {
     const int32_t zoom = mfd_MapZoom;
-    const int32_t scale[2] = {vcp_DisplayScale[0], vcp_DisplayScale[1]};
-    const int32_t centre[2] = {vcp_DisplayCentre[0], vcp_DisplayCentre[1]};
+    const int32_t scale[2] = {vcp_Process.vcp_DisplayScale[0], vcp_Process.vcp_DisplayScale[1]};
+    const int32_t centre[2] = {vcp_Process.vcp_DisplayCentre[0], vcp_Process.vcp_DisplayCentre[1]};
     mfd_MapZoom = range;
     const _DRAW_SURFACE& s = draw_CurrentSurface;
     mfd_MapFrameSetup();
-    vcp_DisplayCentre[0] = (s.clipX1 + s.clipX2) / 2;
-    vcp_DisplayCentre[1] = (s.clipY1 + s.clipY2) / 2;
-    mfd_ColourPicture = mfd_TacticalStyle = mfd_NorthUp = 1;
+    vcp_Process.vcp_DisplayCentre[0] = (s.clipX1 + s.clipX2) / 2;
+    vcp_Process.vcp_DisplayCentre[1] = (s.clipY1 + s.clipY2) / 2;
+    mfd_picture_Process.mfd_ColourPicture = mfd_picture_Process.mfd_TacticalStyle = mfd_picture_Process.mfd_NorthUp = 1;
     const ObjectRecord* own = net_Process.client.Client_PlayerObject;
     mfd_DrawRoute(own);
     mfd_PlotObjects(own);
     mfd_PictureReset();
     mfd_MapZoom = zoom;
-    vcp_DisplayScale[0] = scale[0];
-    vcp_DisplayScale[1] = scale[1];
-    vcp_DisplayCentre[0] = centre[0];
-    vcp_DisplayCentre[1] = centre[1];
+    vcp_Process.vcp_DisplayScale[0] = scale[0];
+    vcp_Process.vcp_DisplayScale[1] = scale[1];
+    vcp_Process.vcp_DisplayCentre[0] = centre[0];
+    vcp_Process.vcp_DisplayCentre[1] = centre[1];
     vcp_DisplayFactorUpdate();
 }
 
 void avion_MapOwnshipHook(int32_t x, int32_t y) {
     const ObjectRecord* own = net_Process.client.Client_PlayerObject;
     const uint32_t heading = own ? (uint32_t)own->angles.heading : 0u;
-    mfd_SymbolAngle = (int32_t)(0x2000007u - heading * 128u) >> 7;
+    mfd_picture_Process.mfd_SymbolAngle = (int32_t)(0x2000007u - heading * 128u) >> 7;
     mfd_DrawShapeRotated(mfd_ShapeOwnship, x, y, mfd_CockpitColourSlot(kHeadingColour));
 }

@@ -60,9 +60,9 @@ constexpr int32_t kSlowest = 0x200;
 constexpr int32_t kTagBoxColour = 1;
 constexpr int32_t kTagTextColour = 0;
 
-bool Enlarged(void) { return mfd_EnlargedFlag != 0; }
-int32_t Scaled(int32_t v) { return (int32_t)(((int64_t)v * vcp_DisplayScale[0]) >> 16); }
-uint8_t Mono(uint8_t colour) { return mfd_ColourPicture ? colour : (uint8_t)MFD_DARK_GREEN; }
+bool Enlarged(void) { return mfd_Process.mfd_EnlargedFlag != 0; }
+int32_t Scaled(int32_t v) { return (int32_t)(((int64_t)v * vcp_Process.vcp_DisplayScale[0]) >> 16); }
+uint8_t Mono(uint8_t colour) { return mfd_picture_Process.mfd_ColourPicture ? colour : (uint8_t)MFD_DARK_GREEN; }
 
 void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t colour) {
     if (Enlarged())
@@ -73,8 +73,8 @@ void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t colour) {
 
 // Walks a shape with each point turned (sin, cos in 16.16, or none).
 void Shape(const DrawShapeCommand* shape, int32_t x, int32_t y, uint8_t colour, const int32_t* turn) {
-    mfd_Colour = colour;
-    const int64_t s = vcp_DisplayScale[0];
+    mfd_geom_Process.mfd_Colour = colour;
+    const int64_t s = vcp_Process.vcp_DisplayScale[0];
     int32_t px = x, py = y;
     for (int32_t i = 0; shape && i < DRAW_SHAPE_MAX_COMMANDS && shape[i].op != DRAW_SHAPE_END; i++) {
         if (shape[i].op != DRAW_SHAPE_MOVE && shape[i].op != DRAW_SHAPE_LINE) continue;
@@ -97,45 +97,45 @@ int32_t OwnHeading(const ObjectRecord* own) { return own ? own->angles.heading :
 
 // Symbol angle of an aircraft or list D object; of a ground object.
 void AircraftAngle(const ObjectRecord* o, const ObjectRecord* own) {
-    const uint32_t base = mfd_NorthUp ? 0u : (uint32_t)OwnHeading(own);
-    mfd_SymbolAngle = (int32_t)((base - (uint32_t)o->angles.heading) & kAngleMask);
+    const uint32_t base = mfd_picture_Process.mfd_NorthUp ? 0u : (uint32_t)OwnHeading(own);
+    mfd_picture_Process.mfd_SymbolAngle = (int32_t)((base - (uint32_t)o->angles.heading) & kAngleMask);
 }
 void GroundAngle(const ObjectRecord* o, const ObjectRecord* own) {
-    mfd_SymbolAngle = (int32_t)(((uint32_t)OwnHeading(own) - (uint32_t)o->angles.heading) & kAngleMask);
+    mfd_picture_Process.mfd_SymbolAngle = (int32_t)(((uint32_t)OwnHeading(own) - (uint32_t)o->angles.heading) & kAngleMask);
 }
 
 bool RadarUsable(const ObjectRecord* own) {
-    return own != nullptr && sim_Flight.plane_player.plane_SystemsDamage[PLANE_SYS_RADAR] == 0 && mfd_RadarFailed != 1;
+    return own != nullptr && sim_Flight.plane_player.plane_SystemsDamage[PLANE_SYS_RADAR] == 0 && mfd_Process.mfd_RadarFailed != 1;
 }
 
 bool Active(const ObjectRecord* o) { return !(o->stateFlags & OBJ_STATE_WAITING); }
 
 // Colour by state bits: the first match; none keeps the current colour.
 uint8_t AircraftColour(const ObjectRecord* o) {
-    if (!mfd_ColourPicture) return MFD_DARK_GREEN;
+    if (!mfd_picture_Process.mfd_ColourPicture) return MFD_DARK_GREEN;
     if (!Active(o)) return MFD_YELLOW;
     const uint8_t s = mfd_ObjectState(o);
     if (s & MFD_STATE_WINGMAN) return MFD_GREEN;
     if (s & MFD_STATE_HOSTILE) return (s & MFD_STATE_PILOT) ? MFD_VIOLET : MFD_RED;
     if (s & MFD_STATE_FRIENDLY) return (s & MFD_STATE_PILOT) ? MFD_YELLOW : MFD_GREEN;
     if (s & MFD_STATE_RANGED) return MFD_CYAN;
-    return mfd_Colour;
+    return mfd_geom_Process.mfd_Colour;
 }
 uint8_t GroundColour(const ObjectRecord* o) {
-    if (!mfd_ColourPicture) return MFD_DARK_GREEN;
+    if (!mfd_picture_Process.mfd_ColourPicture) return MFD_DARK_GREEN;
     const uint8_t s = mfd_ObjectState(o);
     if (s & MFD_STATE_WINGMAN) return MFD_GREEN;
     if (s & MFD_STATE_FRIENDLY) return MFD_CYAN;
     if (s & MFD_STATE_HOSTILE) return MFD_RED;
     if (s & MFD_STATE_PILOT) return MFD_YELLOW;
-    return mfd_Colour;
+    return mfd_geom_Process.mfd_Colour;
 }
 uint8_t SiteColour(const ObjectRecord* o) {
     return Mono((mfd_ObjectState(o) & MFD_STATE_FRIENDLY) ? MFD_CYAN : MFD_RED);
 }
 
 void TargetCircle(int32_t radius, bool wide) {
-    mfd_Colour = Mono(MFD_WHITE);
+    mfd_geom_Process.mfd_Colour = Mono(MFD_WHITE);
     if (wide)
         mfd_CircleFixedWide(radius);
     else
@@ -173,7 +173,7 @@ void PlotOne(const ObjectRecord* o, const ObjectRecord* own, bool missiles) {
 }
 
 bool Accepted(const ObjectRecord* o) {
-    return (mfd_ObjectClass(o) & mfd_ClassMask) && (mfd_ObjectState(o) & mfd_StateMask);
+    return (mfd_ObjectClass(o) & mfd_picture_Process.mfd_ClassMask) && (mfd_ObjectState(o) & mfd_picture_Process.mfd_StateMask);
 }
 
 struct PassContext {
@@ -228,8 +228,8 @@ uint8_t mfd_ObjectState(const ObjectRecord* o) {
 }
 
 void mfd_PictureReset(void) {
-    mfd_ColourPicture = mfd_TacticalStyle = mfd_NorthUp = 0;
-    mfd_ClassMask = mfd_StateMask = 0xFF;
+    mfd_picture_Process.mfd_ColourPicture = mfd_picture_Process.mfd_TacticalStyle = mfd_picture_Process.mfd_NorthUp = 0;
+    mfd_picture_Process.mfd_ClassMask = mfd_picture_Process.mfd_StateMask = 0xFF;
 }
 
 void mfd_DrawShape(const DrawShapeCommand* shape, int32_t x, int32_t y, uint8_t colour) {
@@ -237,7 +237,7 @@ void mfd_DrawShape(const DrawShapeCommand* shape, int32_t x, int32_t y, uint8_t 
 }
 
 void mfd_DrawShapeRotated(const DrawShapeCommand* shape, int32_t x, int32_t y, uint8_t colour) {
-    const int32_t a = (int32_t)((0u - (uint32_t)mfd_SymbolAngle) & kAngleMask);
+    const int32_t a = (int32_t)((0u - (uint32_t)mfd_picture_Process.mfd_SymbolAngle) & kAngleMask);
     const int32_t turn[2] = {fix_Sin(a), fix_Sin((int32_t)(((uint32_t)a + 0x800000u) & kAngleMask))};
     Shape(shape, x, y, colour, turn);
 }
@@ -261,32 +261,32 @@ void mfd_PlotAircraft(const ObjectRecord* o, const ObjectRecord* own) {
     }
     mfd_ObjectToDisplay(o, own);
     const uint8_t colour = AircraftColour(o);
-    mfd_Colour = colour;
+    mfd_geom_Process.mfd_Colour = colour;
     AircraftAngle(o, own);
     const uint8_t s = mfd_ObjectState(o);
-    const int32_t x = mfd_PointX, y = mfd_PointY;
+    const int32_t x = mfd_geom_Process.mfd_PointX, y = mfd_geom_Process.mfd_PointY;
     if (!Active(o)) {
-        mfd_DrawShapeRotated(mfd_TacticalStyle ? mfd_ShapeTactical : mfd_ShapeInactive, x, y, colour);
+        mfd_DrawShapeRotated(mfd_picture_Process.mfd_TacticalStyle ? mfd_ShapeTactical : mfd_ShapeInactive, x, y, colour);
     } else if (s & MFD_STATE_HOSTILE) {
-        mfd_DrawShapeRotated(mfd_TacticalStyle ? mfd_ShapeTactical : mfd_ShapeHostile, x, y, colour);
+        mfd_DrawShapeRotated(mfd_picture_Process.mfd_TacticalStyle ? mfd_ShapeTactical : mfd_ShapeHostile, x, y, colour);
     } else if (s & MFD_STATE_FRIENDLY) {
-        if (!mfd_TacticalStyle) mfd_CircleFixed(8);
-        mfd_DrawShapeRotated(mfd_TacticalStyle ? mfd_ShapeTactical : mfd_ShapeFriendly, x, y, colour);
+        if (!mfd_picture_Process.mfd_TacticalStyle) mfd_CircleFixed(8);
+        mfd_DrawShapeRotated(mfd_picture_Process.mfd_TacticalStyle ? mfd_ShapeTactical : mfd_ShapeFriendly, x, y, colour);
     }
-    if (mfd_NorthUp) mfd_DrawNameTag(o);
+    if (mfd_picture_Process.mfd_NorthUp) mfd_DrawNameTag(o);
     if (own && o == own->target) {
-        mfd_PointX = x;
-        mfd_PointY = y;
-        TargetCircle(mfd_TacticalStyle ? 5 : 10, false);
+        mfd_geom_Process.mfd_PointX = x;
+        mfd_geom_Process.mfd_PointY = y;
+        TargetCircle(mfd_picture_Process.mfd_TacticalStyle ? 5 : 10, false);
     }
 }
 
 void mfd_PlotGroundObject(const ObjectRecord* o, const ObjectRecord* own) {
     if (!o || !RadarUsable(own)) return;
     mfd_ObjectToDisplay(o, own);
-    const int32_t x = mfd_PointX, y = mfd_PointY;
+    const int32_t x = mfd_geom_Process.mfd_PointX, y = mfd_geom_Process.mfd_PointY;
     const uint8_t colour = GroundColour(o);
-    mfd_Colour = colour;
+    mfd_geom_Process.mfd_Colour = colour;
     GroundAngle(o, own);
     const uint8_t s = mfd_ObjectState(o);
     if (s & MFD_STATE_FIXED) {
@@ -296,17 +296,17 @@ void mfd_PlotGroundObject(const ObjectRecord* o, const ObjectRecord* own) {
         const int32_t speed = GroundSpeed(o);
         if (speed < kSlowest) return;
         if (s & MFD_STATE_HOSTILE) {
-            mfd_DrawShapeRotated(mfd_TacticalStyle ? mfd_ShapeTactical : mfd_ShapeHostile, x, y, colour);
+            mfd_DrawShapeRotated(mfd_picture_Process.mfd_TacticalStyle ? mfd_ShapeTactical : mfd_ShapeHostile, x, y, colour);
         } else if (s & MFD_STATE_FRIENDLY) {
             const uint8_t green = Mono(MFD_GREEN);
-            mfd_Colour = green;
-            if (!mfd_TacticalStyle) mfd_CircleFixed(8);
-            mfd_DrawShapeRotated(mfd_TacticalStyle ? mfd_ShapeTactical : mfd_ShapeFriendly, x, y, green);
+            mfd_geom_Process.mfd_Colour = green;
+            if (!mfd_picture_Process.mfd_TacticalStyle) mfd_CircleFixed(8);
+            mfd_DrawShapeRotated(mfd_picture_Process.mfd_TacticalStyle ? mfd_ShapeTactical : mfd_ShapeFriendly, x, y, green);
         }
     }
     if (own && o == own->target) {
-        mfd_PointX = x;
-        mfd_PointY = y;
+        mfd_geom_Process.mfd_PointX = x;
+        mfd_geom_Process.mfd_PointY = y;
         TargetCircle(2, true);
     }
 }
@@ -314,7 +314,7 @@ void mfd_PlotGroundObject(const ObjectRecord* o, const ObjectRecord* own) {
 void mfd_PlotThreatRing(const ObjectRecord* o, const ObjectRecord* own) {
     if (!o) return;
     mfd_ObjectToDisplay(o, own);
-    mfd_Colour = SiteColour(o);
+    mfd_geom_Process.mfd_Colour = SiteColour(o);
     const int32_t raw = obj_SignatureFactor(o);
     mfd_CircleWorld((int32_t)((0x0ED8 * (int64_t)raw) >> 16));
     mfd_CircleFixed(2);
@@ -324,7 +324,7 @@ void mfd_PlotMissile(const ObjectRecord* o, const ObjectRecord* own) {
     if (!o) return;
     if (!net_Process.client.avion_LinkFlag && !RadarUsable(own)) return;
     mfd_ObjectToDisplay(o, own);
-    const int32_t x = mfd_PointX, y = mfd_PointY;
+    const int32_t x = mfd_geom_Process.mfd_PointX, y = mfd_geom_Process.mfd_PointY;
     const uint8_t white = Mono(MFD_WHITE);
     if (Enlarged())
         draw_ClipLineF(x * 256, y * 256, x * 256, y * 256, white);
@@ -332,35 +332,35 @@ void mfd_PlotMissile(const ObjectRecord* o, const ObjectRecord* own) {
         draw_ClipLineC(x, y, x, y, white);
     if (own && o->target == own && own == net_Process.client.Client_PlayerObject) {
         mfd_ObjectToDisplay(own, own);
-        Line(x, y, mfd_PointX, mfd_PointY, Mono(MFD_RED));
-        mfd_PointX = x;
-        mfd_PointY = y;
+        Line(x, y, mfd_geom_Process.mfd_PointX, mfd_geom_Process.mfd_PointY, Mono(MFD_RED));
+        mfd_geom_Process.mfd_PointX = x;
+        mfd_geom_Process.mfd_PointY = y;
     }
 }
 
 void mfd_PlotListMarker(const ObjectRecord* o, const ObjectRecord* own) {
     if (!o) return;
     mfd_ObjectToDisplay(o, own);
-    mfd_DrawShape(mfd_ShapeCrossedBox, mfd_PointX, mfd_PointY, SiteColour(o));
+    mfd_DrawShape(mfd_ShapeCrossedBox, mfd_geom_Process.mfd_PointX, mfd_geom_Process.mfd_PointY, SiteColour(o));
 }
 
 void mfd_PlotListHeading(const ObjectRecord* o, const ObjectRecord* own) {
     if (!o) return;
     mfd_ObjectToDisplay(o, own);
     AircraftAngle(o, own);
-    mfd_DrawShapeRotated(mfd_ShapeHeadingBar, mfd_PointX, mfd_PointY, Mono(MFD_CYAN));
+    mfd_DrawShapeRotated(mfd_ShapeHeadingBar, mfd_geom_Process.mfd_PointX, mfd_geom_Process.mfd_PointY, Mono(MFD_CYAN));
 }
 
 void mfd_PlotCategoryLists(const ObjectRecord* own) {
     const int32_t m = mfd_SubMode;
-    if (m == 0 || m == 5 || mfd_TacticalStyle) {
+    if (m == 0 || m == 5 || mfd_picture_Process.mfd_TacticalStyle) {
         EachOf(OBJ_CATEGORY_01, [own](const ObjectRecord* o) {
             if (o->category & OBJ_CATEGORY_AI_PROGRAM) mfd_PlotThreatRing(o, own);
         });
         EachOf(OBJ_CATEGORY_10, [own](const ObjectRecord* o) { mfd_PlotListMarker(o, own); });
         EachOf(OBJ_CATEGORY_LANDING, [own](const ObjectRecord* o) { mfd_PlotListHeading(o, own); });
     }
-    if (mfd_TacticalStyle) return;
+    if (mfd_picture_Process.mfd_TacticalStyle) return;
     if (m == 0 || m == 3 || m == 5) {
         EachOf(OBJ_CATEGORY_PLAYER_TARGET, [own](const ObjectRecord* o) {
             if (mfd_ObjectState(o) & MFD_STATE_HOSTILE) mfd_PlotGroundObject(o, own);
@@ -373,7 +373,7 @@ void mfd_PlotObjects(const ObjectRecord* own) {
     draw_SetColourSlot(MFD_VIOLET, 175, 86, 255);
     // The display's rotation: the world passes drawn since the cockpit set
     // it up may have left their own.
-    fix_TrigToDouble(&vcp_DisplayTrig);
+    fix_TrigToDouble(&vcp_Process.vcp_DisplayTrig);
     PassContext context{own};
     obj_ClientChainWalk(PassVisit, &context);
     // The target last, on top of the rest.
@@ -382,13 +382,13 @@ void mfd_PlotObjects(const ObjectRecord* own) {
 }
 
 void mfd_DrawOwnship(void) {
-    mfd_DrawShape(mfd_ShapeOwnship, vcp_DisplayCentre[0], vcp_DisplayCentre[1], Mono(MFD_CYAN));
+    mfd_DrawShape(mfd_ShapeOwnship, vcp_Process.vcp_DisplayCentre[0], vcp_Process.vcp_DisplayCentre[1], Mono(MFD_CYAN));
 }
 
 MfdKey mfd_RouteKey(const ObjectRecord* own) {
     MfdKey k = mfd_PartKey();
     const int32_t count = world_Process.level.level_WaypointList.count < 32 ? world_Process.level.level_WaypointList.count : 32;
-    k.Add(count).Add((uint8_t)(own != nullptr)).Add(vcp_DisplayTrig);
+    k.Add(count).Add((uint8_t)(own != nullptr)).Add(vcp_Process.vcp_DisplayTrig);
     if (own) k.Add(own->position.x).Add(own->position.z);
     for (int32_t n = 0; n < count; n++) k.Add(world_Process.level.level_WaypointList.entries[n].x).Add(world_Process.level.level_WaypointList.entries[n].z);
     return k;
@@ -397,8 +397,8 @@ MfdKey mfd_RouteKey(const ObjectRecord* own) {
 void mfd_DrawRoute(const ObjectRecord* own) {
     const int32_t count = world_Process.level.level_WaypointList.count < 32 ? world_Process.level.level_WaypointList.count : 32;
     if (!own || count <= 0) return;
-    fix_TrigToDouble(&vcp_DisplayTrig);
-    const int32_t size = mfd_TextSize(4, vcp_DisplayScale[0]);
+    fix_TrigToDouble(&vcp_Process.vcp_DisplayTrig);
+    const int32_t size = mfd_TextSize(4, vcp_Process.vcp_DisplayScale[0]);
     font_SetStrokeRotation(0, size, size, 0);
     const uint8_t green = MFD_DARK_GREEN;
     int32_t px = 0, py = 0;
@@ -406,25 +406,25 @@ void mfd_DrawRoute(const ObjectRecord* own) {
         const LevelWaypoint& w = world_Process.level.level_WaypointList.entries[n - 1];
         const FixWorldPos p = {(uint32_t)w.x, own->position.y, (uint32_t)w.z};
         mfd_WorldToDisplay(&p, own);
-        const int32_t x = mfd_PointX, y = mfd_PointY;
+        const int32_t x = mfd_geom_Process.mfd_PointX, y = mfd_geom_Process.mfd_PointY;
         if (n == 1) {
             mfd_DrawShape(mfd_ShapeStar, x, y, green);
         } else if (n == count) {
-            mfd_Colour = green;
+            mfd_geom_Process.mfd_Colour = green;
             mfd_CircleFixed(4);
         } else {
             // The route carries no waypoint types: every middle point is a
             // plain waypoint.
             mfd_DrawShape(mfd_ShapeSquare, x, y, green);
         }
-        text_Format("%d", mfd_LabelText, sizeof mfd_LabelText, n);
+        text_Format("%d", mfd_geom_Process.mfd_LabelText, sizeof mfd_geom_Process.mfd_LabelText, n);
         const int32_t unit = Enlarged() ? 256 : 128;
-        mfd_TextX = (x + Scaled(4)) * unit;
-        mfd_TextY = (y + Scaled(5)) * unit;
+        mfd_geom_Process.mfd_TextX = (x + Scaled(4)) * unit;
+        mfd_geom_Process.mfd_TextY = (y + Scaled(5)) * unit;
         if (Enlarged())
-            font_DrawStrokeTextC(mfd_LabelText, mfd_TextX, mfd_TextY, green, 5);
+            font_DrawStrokeTextC(mfd_geom_Process.mfd_LabelText, mfd_geom_Process.mfd_TextX, mfd_geom_Process.mfd_TextY, green, 5);
         else
-            font_DrawStrokeText(mfd_LabelText, mfd_TextX, mfd_TextY, green, 5);
+            font_DrawStrokeText(mfd_geom_Process.mfd_LabelText, mfd_geom_Process.mfd_TextX, mfd_geom_Process.mfd_TextY, green, 5);
         if (n > 1) Line(px, py, x, y, green);
         px = x;
         py = y;
@@ -434,12 +434,12 @@ void mfd_DrawRoute(const ObjectRecord* own) {
 void mfd_DrawNameTag(const ObjectRecord* o) {
     const BitmapFont* font = world_Flight.level.level_Fonts[0];
     if (!o || !font) return;
-    obj_DisplayName(o, mfd_LineBuffer[1], sizeof mfd_LineBuffer[1]);
-    text_Format("~0%s", mfd_LineBuffer[0], sizeof mfd_LineBuffer[0], mfd_LineBuffer[1]);
-    const int32_t w = font_StringWidth(mfd_LineBuffer[0], font);
+    obj_DisplayName(o, mfd_picture_Process.mfd_LineBuffer[1], sizeof mfd_picture_Process.mfd_LineBuffer[1]);
+    text_Format("~0%s", mfd_picture_Process.mfd_LineBuffer[0], sizeof mfd_picture_Process.mfd_LineBuffer[0], mfd_picture_Process.mfd_LineBuffer[1]);
+    const int32_t w = font_StringWidth(mfd_picture_Process.mfd_LineBuffer[0], font);
     // The box (corners inclusive), cut to the clip rectangle.
     const _DRAW_SURFACE& s = draw_CurrentSurface;
-    int32_t x1 = mfd_PointX, y1 = mfd_PointY + 7, x2 = x1 + w + 1, y2 = y1 + 11;
+    int32_t x1 = mfd_geom_Process.mfd_PointX, y1 = mfd_geom_Process.mfd_PointY + 7, x2 = x1 + w + 1, y2 = y1 + 11;
     if (x1 < s.clipX1) x1 = s.clipX1;
     if (y1 < s.clipY1) y1 = s.clipY1;
     if (x2 >= s.clipX2) x2 = s.clipX2 - 1;
@@ -448,5 +448,5 @@ void mfd_DrawNameTag(const ObjectRecord* o) {
         draw_Context.colourSlot = mfd_CockpitColourSlot(kTagBoxColour);
         draw_FillRectUnclipped(x1, y1, x2, y2);
     }
-    draw_WrapTextBox(mfd_LineBuffer[0], font, mfd_PointX, mfd_PointY, mfd_CockpitColourSlot(kTagTextColour), 4);
+    draw_WrapTextBox(mfd_picture_Process.mfd_LineBuffer[0], font, mfd_geom_Process.mfd_PointX, mfd_geom_Process.mfd_PointY, mfd_CockpitColourSlot(kTagTextColour), 4);
 }

@@ -45,8 +45,8 @@ const DrawShapeCommand kLevel[] = {M(-5, 0), L(-45, 0), M(5, 0), L(45, 0), E};
 
 char g_line[256];
 
-bool Enlarged(void) { return mfd_EnlargedFlag != 0; }
-int32_t Scaled(int32_t v) { return (int32_t)(((int64_t)v * vcp_DisplayScale[0]) >> 16); }
+bool Enlarged(void) { return mfd_Process.mfd_EnlargedFlag != 0; }
+int32_t Scaled(int32_t v) { return (int32_t)(((int64_t)v * vcp_Process.vcp_DisplayScale[0]) >> 16); }
 // An aircraft still waiting to take off is not active.
 bool Active(const ObjectRecord* o) { return !(o->stateFlags & OBJ_STATE_WAITING); }
 
@@ -103,7 +103,7 @@ Readout TargetReadout(void) {
 
 void ReadoutDraw(const Readout& r) {
     if (!r.shown) return;
-    const int32_t size = mfd_TextSize(4, vcp_DisplayScale[0]);
+    const int32_t size = mfd_TextSize(4, vcp_Process.vcp_DisplayScale[0]);
     font_SetStrokeRotation(0, size, size, 0);
     const _DRAW_SURFACE& s = draw_CurrentSurface;
     const int32_t right = Enlarged() ? 255 : s.clipX2 - 1;
@@ -157,13 +157,13 @@ void mfd_DrawSituationPage(void) {
     if (sub < 0 || sub > 5 || sub == MFD_SUBMODE_RADAR) return;
     const SubMode& m = kSubModes[sub];
     const ObjectRecord* own = net_Process.client.Client_PlayerObject;
-    const int32_t factor = vcp_DisplayFactor;
+    const int32_t factor = vcp_Process.vcp_DisplayFactor;
     const _DRAW_SURFACE& s = draw_CurrentSurface;
     // The window's centre, kept for the attitude symbol; the picture centre
     // moves down to a quarter of the height above the bottom.
-    const int32_t windowX = vcp_DisplayCentre[0], windowY = vcp_DisplayCentre[1];
-    vcp_DisplayCentre[1] = Enlarged() ? 192 : (s.clipY2 - 1) - ((s.clipY2 - 1) - s.clipY1) / 4;
-    if (m.doubled) vcp_DisplayFactor = (int32_t)((uint32_t)vcp_DisplayFactor * 2u);
+    const int32_t windowX = vcp_Process.vcp_DisplayCentre[0], windowY = vcp_Process.vcp_DisplayCentre[1];
+    vcp_Process.vcp_DisplayCentre[1] = Enlarged() ? 192 : (s.clipY2 - 1) - ((s.clipY2 - 1) - s.clipY1) / 4;
+    if (m.doubled) vcp_Process.vcp_DisplayFactor = (int32_t)((uint32_t)vcp_Process.vcp_DisplayFactor * 2u);
     if (m.route) mfd_PartDraw(MFD_PART_ROUTE, [own] { return mfd_RouteKey(own); }, [own] { mfd_DrawRoute(own); });
     // The ownship and the ladders are drawn from the display's scale, centre,
     // factor and colours alone.
@@ -173,8 +173,8 @@ void mfd_DrawSituationPage(void) {
                      mfd_RangeLadderHorizontal();
                      mfd_RangeLadderVertical();
                  });
-    mfd_ClassMask = m.classMask;
-    mfd_StateMask = kStateMask;
+    mfd_picture_Process.mfd_ClassMask = m.classMask;
+    mfd_picture_Process.mfd_StateMask = kStateMask;
     mfd_PlotObjects(own);
     const Readout readout = TargetReadout();
     mfd_PartDraw(
@@ -182,12 +182,12 @@ void mfd_DrawSituationPage(void) {
         [&] {
             mfd_DrawTargetReadout();
             if (own) {
-                mfd_SymbolAngle = (int32_t)(0u - (uint32_t)own->angles.roll);
+                mfd_picture_Process.mfd_SymbolAngle = (int32_t)(0u - (uint32_t)own->angles.roll);
                 mfd_DrawShapeRotated(AttitudeShape(own), windowX, windowY, kDarkGreen);
             }
             mfd_BearingScaleDraw();
             mfd_DrawHeightHeading();
             if (Titled() && Title(m)) mfd_DrawTitleLine();
         });
-    vcp_DisplayFactor = factor;
+    vcp_Process.vcp_DisplayFactor = factor;
 }

@@ -42,7 +42,7 @@ void Line(const int32_t* a, const int32_t* b, uint8_t colour) {
 
 // The page draws only in the enlarged view.
 void Size(int32_t units) {
-    font_SetStrokeRotation(0, mfd_TextSize(units, vcp_DisplayScale[0]), mfd_TextSize(units, vcp_DisplayScale[1]), 0);
+    font_SetStrokeRotation(0, mfd_TextSize(units, vcp_Process.vcp_DisplayScale[0]), mfd_TextSize(units, vcp_Process.vcp_DisplayScale[1]), 0);
 }
 
 void Text(const char* text, int32_t x, int32_t y, uint8_t colour, int32_t flags) {
@@ -66,17 +66,17 @@ void Body(const int32_t counts[3]) {
     for (int32_t i = 7; i >= 0; i--) Line(&kTicks[i][0], &kTicks[i][2], colour);
     Size(18);
     for (int32_t s = kStations - 1; s >= 0; s--) {
-        const int32_t code = avion_ThreatLevel[s];
+        const int32_t code = avionkrx_Process.avion_ThreatLevel[s];
         // Codes 1 to 4 are the stroke font's store symbols; any other draws
         // nothing.
-        if (!avion_ThreatStrength[s] || code < 1 || code > 4) continue;
+        if (!avionkrx_Process.avion_ThreatStrength[s] || code < 1 || code > 4) continue;
         const char symbol[2] = {(char)code, 0};
         Text(symbol, kSymbolAt[s][0], kSymbolAt[s][1], colour, FONT_STROKE_DOWN);
     }
     Size(6);
     for (int32_t s = kStations - 1; s >= 0; s--) {
-        if (!avion_ThreatStrength[s]) continue;
-        text_Format("%d", g_line, sizeof g_line, avion_ThreatStrength[s]);
+        if (!avionkrx_Process.avion_ThreatStrength[s]) continue;
+        text_Format("%d", g_line, sizeof g_line, avionkrx_Process.avion_ThreatStrength[s]);
         Text(g_line, kCountAt[s][0], kCountAt[s][1], colour, FONT_STROKE_DOWN);
     }
     CountLine("%s: %d", kCannonText, counts[0], 198, colour);
@@ -88,7 +88,7 @@ void Body(const int32_t counts[3]) {
 
 void mfd_DrawStoresPage(void) {
     const bool failed = sim_Flight.plane_player.plane_SystemsDamage[AVION_DISPLAY_SYSTEM] == 1;
-    if (!mfd_EnlargedFlag) {
+    if (!mfd_Process.mfd_EnlargedFlag) {
         if (failed) {
             avionkrx_RestoreLoresBackgrounds();
             mfd_DrawFailureBar(0);
@@ -106,7 +106,7 @@ void mfd_DrawStoresPage(void) {
         MFD_PART_BODY,
         [&counts] {
             MfdKey k = mfd_PartKey();
-            for (int32_t s = 0; s < kStations; s++) k.Add(avion_ThreatLevel[s]).Add(avion_ThreatStrength[s]);
+            for (int32_t s = 0; s < kStations; s++) k.Add(avionkrx_Process.avion_ThreatLevel[s]).Add(avionkrx_Process.avion_ThreatStrength[s]);
             for (int32_t c : counts) k.Add(c);
             k.Text(level_GameText(kCannonText)).Text(level_GameText(kChaffText)).Text(level_GameText(kFlareText));
             return k;

@@ -56,9 +56,9 @@ uint32_t mfd_SystemsStateText(int32_t line) {
 
 void mfd_DrawSystemsPage(void) {
     const uint8_t colour = mfd_CockpitColourSlot(kTextColour);
-    const bool enlarged = mfd_EnlargedFlag != 0;
-    const int32_t sx = vcp_DisplayScale[0], sy = vcp_DisplayScale[1];
-    const int32_t cx = vcp_DisplayCentre[0], cy = vcp_DisplayCentre[1];
+    const bool enlarged = mfd_Process.mfd_EnlargedFlag != 0;
+    const int32_t sx = vcp_Process.vcp_DisplayScale[0], sy = vcp_Process.vcp_DisplayScale[1];
+    const int32_t cx = vcp_Process.vcp_DisplayCentre[0], cy = vcp_Process.vcp_DisplayCentre[1];
     font_SetStrokeRotation(0, mfd_TextSize(5, sx), mfd_TextSize(5, sy), 0);
     const int32_t labelX = Pos(-50, sx, cx, enlarged), stateX = Pos(20, sx, cx, enlarged);
     const char* works = Text(kWorks);

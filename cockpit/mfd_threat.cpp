@@ -55,8 +55,8 @@ bool Within(uint32_t a, uint32_t b, uint32_t limit) {
 // Projects the object; false when its point lies outside the clip window.
 bool Project(const ObjectRecord* object, const ObjectRecord* own, int32_t* px, int32_t* py) {
     mfd_ObjectToDisplay(object, own);
-    *px = mfd_PointX;
-    *py = mfd_PointY;
+    *px = mfd_geom_Process.mfd_PointX;
+    *py = mfd_geom_Process.mfd_PointY;
     const _DRAW_SURFACE& s = draw_CurrentSurface;
     return *px >= s.clipX1 && *px < s.clipX2 && *py >= s.clipY1 && *py < s.clipY2;
 }
@@ -84,7 +84,7 @@ void Visit(ObjectRecord* o, void* context) {
     const ObjectRecord* own = static_cast<const ObjectRecord*>(context);
     if (o == own || (own && o == own->target)) return;
     const uint8_t c = mfd_ObjectClass(o);
-    if (!(c & mfd_ClassMask) || !(mfd_ObjectState(o) & mfd_StateMask)) return;
+    if (!(c & mfd_picture_Process.mfd_ClassMask) || !(mfd_ObjectState(o) & mfd_picture_Process.mfd_StateMask)) return;
     if ((c & kClassSite) && SiteActive(o)) {
         avion_ThreatMarkSite(o, own);
         return;
@@ -192,16 +192,16 @@ void avion_ThreatPictureFind(AvionThreatPicture* picture) {
         picture->failed = true;
         return;
     }
-    mfd_ClassMask = AVION_THREAT_CLASS_MASK;
-    mfd_StateMask = AVION_THREAT_STATE_MASK;
-    const int32_t zoom = mfd_MapZoom, factor = vcp_DisplayFactor;
+    mfd_picture_Process.mfd_ClassMask = AVION_THREAT_CLASS_MASK;
+    mfd_picture_Process.mfd_StateMask = AVION_THREAT_STATE_MASK;
+    const int32_t zoom = mfd_MapZoom, factor = vcp_Process.vcp_DisplayFactor;
     mfd_MapZoom = AVION_THREAT_ZOOM;
     vcp_DisplayFactorUpdate();
     g_found = picture;
     avion_ThreatDisplayObjects();
     g_found = nullptr;
     mfd_MapZoom = zoom;
-    vcp_DisplayFactor = factor;
+    vcp_Process.vcp_DisplayFactor = factor;
 }
 
 void avion_ThreatPictureDraw(const AvionThreatPicture& picture) {
@@ -227,7 +227,7 @@ void mfd_DrawFailureBar(int32_t extra) {
     const uint8_t colours[3] = {kGreen, kDarkGreen, kGreen};
     for (int32_t i = 0; i < 3; i++) {
         const int32_t y = row + i;
-        if (mfd_EnlargedFlag)
+        if (mfd_Process.mfd_EnlargedFlag)
             draw_ClipLineF(10 * 256, y * 256, 620 * 256, y * 256, colours[i]);
         else
             draw_ClipLineC(10, y, 620, y, colours[i]);

@@ -68,7 +68,6 @@ struct TacmapPageFlight {
 };
 extern TacmapPageFlight tacmap_page_Flight;
 
-
 // The flight's statistics: counters (0 air kills, 1 landings, 2 ground
 // kills, 3 crashes), five weapon records (0 the total, 1..4 gun, the two
 // missile families, bombs: shots, hits, air kills, ground kills) and the
@@ -185,12 +184,3 @@ const char* tacmap_ItemNameKind6(const LevelMapItem* item);
 // result; 0 (a missing word reads "???").
 int32_t tacmap_LabelKind7(int32_t index);
 int32_t tacmap_LabelKind8(int32_t index);
-
-// Names kept for the rooms that still read them by name.
-inline int32_t& tacmap_KeysScroll = tacmap_page_Flight.tacmap_KeysScroll;
-inline int32_t& tacmap_ScoreShown = tacmap_page_Flight.tacmap_ScoreShown;
-inline int32_t& tacmap_PlayerListShown = tacmap_page_Flight.tacmap_PlayerListShown;
-inline int32_t& tacmap_RecentShown = tacmap_page_Flight.tacmap_RecentShown;
-inline int32_t& tacmap_TeamPlay = tacmap_page_Flight.tacmap_TeamPlay;
-inline int32_t& tacmap_OwnSquadron = tacmap_page_Flight.tacmap_OwnSquadron;
-inline TacmapCampaign& tacmap_Campaign = tacmap_goal_Process.tacmap_Campaign;

@@ -85,13 +85,13 @@ void Repaint(int32_t view, bool restore, int32_t routines, bool defer, int32_t g
             for (int32_t r = 0; r < routines; r++) avionkrx_GaugesDraw(view, r);
         }
         vcp_DrawStatePop();
-        if (defer) vcp_DeferredUpload = vcp_CurrentTexture;
-        else Upload(vcp_CurrentTexture);
+        if (defer) vcp_Flight.vcp_DeferredUpload = vcp_Flight.vcp_CurrentTexture;
+        else Upload(vcp_Flight.vcp_CurrentTexture);
     } else {
         vcp_DrawStatePop();
     }
-    if (group >= 0) vcp_DirtyFlags[group] = 0;
-    if (count) vcp_FrameBudget++;
+    if (group >= 0) vcp_Process.vcp_DirtyFlags[group] = 0;
+    if (count) vcp_Flight.vcp_FrameBudget++;
 }
 
 void RepaintMfd(int32_t side) {
@@ -141,18 +141,18 @@ const VcpView vcp_Views[VCP_VIEWS] = {
 #undef FULL
 
 void vcp_DisplayFactorUpdate(void) {
-    vcp_DisplayFactor = (int32_t)(((int64_t)((256 * (int64_t)vcp_DisplayScale[0]) >> 16) * mfd_MapZoom) >> 16);
+    vcp_Process.vcp_DisplayFactor = (int32_t)(((int64_t)((256 * (int64_t)vcp_Process.vcp_DisplayScale[0]) >> 16) * mfd_MapZoom) >> 16);
 }
 
 void vcp_PanelCacheClear(void) {
-    memset(vcp_PixelCache, 0, sizeof vcp_PixelCache);
-    memset(vcp_EntryCache, 0, sizeof vcp_EntryCache);
-    vcp_BackgroundsPending = 1;
+    memset(vcp_Flight.vcp_PixelCache, 0, sizeof vcp_Flight.vcp_PixelCache);
+    memset(vcp_Flight.vcp_EntryCache, 0, sizeof vcp_Flight.vcp_EntryCache);
+    vcp_Flight.vcp_BackgroundsPending = 1;
     mfd_PanelPicturesForget();
 }
 
 void vcp_PanelArtLoad(void) {
-    memset(avionkrx_Backgrounds, 0, sizeof avionkrx_Backgrounds);
+    memset(avionkrx_Flight.avionkrx_Backgrounds, 0, sizeof avionkrx_Flight.avionkrx_Backgrounds);
     avionkrx_LoadAvionicAssets();
     vcp_PanelCacheClear();
 }
@@ -165,7 +165,7 @@ void vcp_PanelArtFree(void) {
 
 void vcp_ViewportFromRect(int32_t view) {
     if (view < 0 || view >= VCP_VIEWS) return;
-    const int32_t* r = vcp_RectTable ? vcp_Views[view].image : vcp_Views[view].screen;
+    const int32_t* r = vcp_Process.vcp_RectTable ? vcp_Views[view].image : vcp_Views[view].screen;
     int32_t c[4];
     for (int32_t i = 0; i < 4; i++) c[i] = (int32_t)(((int64_t)r[i] * g_screenScale) >> 16);
     _DRAW_SURFACE& s = draw_CurrentSurface;
@@ -177,31 +177,31 @@ void vcp_ViewportFromRect(int32_t view) {
     s.clipY1F = c[1] * 128;
     s.clipX2F = c[2] * 128;
     s.clipY2F = c[3] * 128;
-    vcp_DisplayCentre[0] = (c[0] + c[2]) / 2;
-    vcp_DisplayCentre[1] = (c[1] + c[3]) / 2;
+    vcp_Process.vcp_DisplayCentre[0] = (c[0] + c[2]) / 2;
+    vcp_Process.vcp_DisplayCentre[1] = (c[1] + c[3]) / 2;
 }
 
 int32_t vcp_PanelTargetSelect(void) {
     const int32_t view = vcp_CockpitPanel - 1;
     if (view < 0 || view >= VCP_VIEWS) return -1;
     const VcpView& v = vcp_Views[view];
-    vcp_PanelTarget = 1;
-    if (!vcp_PixelCache[view]) {
-        const char* name = vcp_NightByte ? v.nightImage : v.dayImage;
+    vcp_Flight.vcp_PanelTarget = 1;
+    if (!vcp_Flight.vcp_PixelCache[view]) {
+        const char* name = vcp_Flight.vcp_NightByte ? v.nightImage : v.dayImage;
         strncpy(g_nameBuffer, name, sizeof g_nameBuffer - 1);
         g_nameBuffer[sizeof g_nameBuffer - 1] = 0;
-        vcp_PixelCache[view] = pak_TextureFind(g_nameBuffer);
-        g_heightCache[view] = vcp_PixelCache[view] ? world_Process.pak.pak_TextureHeight : 0;
-        if (hw3d_Active) vcp_EntryCache[view] = pak_TextureEntryFind(g_nameBuffer);
+        vcp_Flight.vcp_PixelCache[view] = pak_TextureFind(g_nameBuffer);
+        g_heightCache[view] = vcp_Flight.vcp_PixelCache[view] ? world_Process.pak.pak_TextureHeight : 0;
+        if (hw3d_Active) vcp_Flight.vcp_EntryCache[view] = pak_TextureEntryFind(g_nameBuffer);
     }
-    vcp_CurrentPixels = const_cast<uint8_t*>(vcp_PixelCache[view]);
-    vcp_CurrentTexture = hw3d_Active ? vcp_EntryCache[view] : nullptr;
-    if (vcp_CurrentTexture && hw3d_Descriptor.prepareImage) hw3d_Descriptor.prepareImage(vcp_CurrentTexture);
+    vcp_Process.vcp_CurrentPixels = const_cast<uint8_t*>(vcp_Flight.vcp_PixelCache[view]);
+    vcp_Flight.vcp_CurrentTexture = hw3d_Active ? vcp_Flight.vcp_EntryCache[view] : nullptr;
+    if (vcp_Flight.vcp_CurrentTexture && hw3d_Descriptor.prepareImage) hw3d_Descriptor.prepareImage(vcp_Flight.vcp_CurrentTexture);
     // A missing image: nothing may draw through a null surface.
-    if (!vcp_CurrentPixels) return -1;
+    if (!vcp_Process.vcp_CurrentPixels) return -1;
     _DRAW_SURFACE& s = draw_CurrentSurface;
-    s.base = vcp_CurrentPixels;
-    vcp_RectTable = 1;
+    s.base = vcp_Process.vcp_CurrentPixels;
+    vcp_Process.vcp_RectTable = 1;
     s.width = s.bytesPerRow = v.rowWidth;
     // Never past the image: a rect row beyond its height is left out.
     s.height = std::min(v.image[3] + 1, g_heightCache[view]);
@@ -219,8 +219,8 @@ int32_t vcp_PanelTargetSelect(void) {
     s.clipY2F = s.clipY2 * 128;
     const int32_t* im = v.image;
     const int32_t* sc = v.screen;
-    vcp_DisplayScale[0] = ((im[2] - im[0]) << 16) / (sc[2] - sc[0]);
-    vcp_DisplayScale[1] = ((im[3] - im[1]) << 16) / (sc[3] - sc[1]);
+    vcp_Process.vcp_DisplayScale[0] = ((im[2] - im[0]) << 16) / (sc[2] - sc[0]);
+    vcp_Process.vcp_DisplayScale[1] = ((im[3] - im[1]) << 16) / (sc[3] - sc[1]);
     s.centreXF = (im[2] - im[0]) * 64;
     s.centreYF = (im[3] - im[1]) * 64;
     vcp_DisplayFactorUpdate();
@@ -228,15 +228,15 @@ int32_t vcp_PanelTargetSelect(void) {
 }
 
 void vcp_ScreenTargetSelect(void) {
-    vcp_RectTable = 0;
-    vcp_PanelTarget = 0;
+    vcp_Process.vcp_RectTable = 0;
+    vcp_Flight.vcp_PanelTarget = 0;
     // Fills on the screen write through the blit destination, which a panel
     // drawn before may have left on its own pixels.
     const _DRAW_SURFACE& d = draw_CurrentSurface;
     if (d.base && d.bytesPerPixel > 0) draw_SetBlitDest(d.base, d.bytesPerRow / d.bytesPerPixel);
     g_screenScale = draw_CurrentSurface.widthScale ? draw_CurrentSurface.widthScale : 65536;
     vcp_ViewportFromRect(vcp_CockpitPanel - 1);
-    vcp_DisplayScale[0] = vcp_DisplayScale[1] = g_screenScale;
+    vcp_Process.vcp_DisplayScale[0] = vcp_Process.vcp_DisplayScale[1] = g_screenScale;
     vcp_DisplayFactorUpdate();
 }
 
@@ -250,13 +250,13 @@ void vcp_DrawStatePush(void) {
     // cockpit model pass kept while the 3D cockpit view is on.
     const ObjectRecord* player = net_Process.client.Client_PlayerObject;
     FixAngles a{};
-    if ((view_Process.ViewFlags & VIEW_OPT_HIDE_VIEWED) && !view_Words.cockpitToCockpit) a = vcp_SavedAngles;
+    if ((view_Process.ViewFlags & VIEW_OPT_HIDE_VIEWED) && !view_Words.cockpitToCockpit) a = vcp_Flight.vcp_SavedAngles;
     else if (player) a = player->angles;
-    fix_SinCosAngles(a.heading, a.pitch, a.roll, &vcp_DisplayTrig);
-    fix_TrigToDouble(&vcp_DisplayTrig);
+    fix_SinCosAngles(a.heading, a.pitch, a.roll, &vcp_Process.vcp_DisplayTrig);
+    fix_TrigToDouble(&vcp_Process.vcp_DisplayTrig);
     if (player) {
-        vcp_PlotPosition = player->position;
-        vcp_PlotAngles = a;
+        vcp_Process.vcp_PlotPosition = player->position;
+        vcp_Process.vcp_PlotAngles = a;
     }
 }
 
@@ -267,7 +267,7 @@ void vcp_DrawStatePop(void) {
         draw_CurrentSurface = g_stack[g_depth];
         draw_Context.colourSlot = g_slotStack[g_depth];
     }
-    vcp_PanelTarget = 0;
+    vcp_Flight.vcp_PanelTarget = 0;
     const int32_t bits = draw_CurrentSurface.bitsPerPixel;
     poly_SetPixelMode(bits == 32 ? 5 : bits == 16 ? 3 : vid_State.bitsPerPixel == 16 ? 2 : 1);
 }
@@ -318,17 +318,17 @@ void vcp_HudPanelClear(void) {
 }
 
 void vcp_InstrumentsDraw(void) {
-    const bool pending = vcp_BackgroundsPending || vcp_FullRepaintPending;
+    const bool pending = vcp_Flight.vcp_BackgroundsPending || vcp_Process.vcp_FullRepaintPending;
     if (!view_Words.cockpitToCockpit && !pending && !(view_Process.ViewFlags & VIEW_OPT_PANEL_FIRST)) return;
     if (!pending && view_Process.ViewedObject != net_Process.client.Client_PlayerObject) return;
-    if (vcp_BackgroundsPending) {
-        vcp_BackgroundsPending = 0;
+    if (vcp_Flight.vcp_BackgroundsPending) {
+        vcp_Flight.vcp_BackgroundsPending = 0;
         avionkrx_RestoreLoresBackgrounds();
-        vcp_FullRepaintPending = 1;
+        vcp_Process.vcp_FullRepaintPending = 1;
         return;
     }
     bool carry = false;
-    if (vcp_FullRepaintPending) {
+    if (vcp_Process.vcp_FullRepaintPending) {
         vcp_DrawUpperRightConsole();
         Repaint(3, true, 1, false, VCP_GROUP_MFD_LEFT);
         vcp_DrawCentreConsole();
@@ -338,7 +338,7 @@ void vcp_InstrumentsDraw(void) {
         Repaint(19, true, 2, false, VCP_GROUP_STICK);
         Repaint(20, true, 1, false, VCP_GROUP_THREAT);
         Repaint(24, true, 1, false, VCP_GROUP_GEAR);
-        vcp_FullRepaintPending = 0;
+        vcp_Process.vcp_FullRepaintPending = 0;
     } else {
         // The view's heading as the pilot turns his head: away from the
         // aircraft's nose by more than 40 steps, the panels are out of sight.
@@ -347,53 +347,53 @@ void vcp_InstrumentsDraw(void) {
         const int32_t heading = (int32_t)((((uint32_t)view_State.angles.heading - nose) & 0x1FFFFFF) >> 16);
         if (heading > 40 && heading < 400) return;
         avionkrx_GaugeChangeDetect();
-        uint8_t* d = vcp_DirtyFlags;
-        if (vcp_FrameBudget && vcp_FramePhase) {
-            vcp_FrameBudget = 0;
-            vcp_FramePhase = 0;
+        uint8_t* d = vcp_Process.vcp_DirtyFlags;
+        if (vcp_Flight.vcp_FrameBudget && vcp_Process.vcp_FramePhase) {
+            vcp_Flight.vcp_FrameBudget = 0;
+            vcp_Process.vcp_FramePhase = 0;
         } else {
-            vcp_FrameBudget = 0;
-            vcp_FramePhase++;
+            vcp_Flight.vcp_FrameBudget = 0;
+            vcp_Process.vcp_FramePhase++;
             if (d[VCP_GROUP_ATTITUDE]) {
                 Repaint(2, false, 1, true, -1, false);
                 Repaint(4, true, 1, false, -1, false);
                 d[VCP_GROUP_ATTITUDE] = 0;
-                vcp_FrameBudget = 2;
+                vcp_Flight.vcp_FrameBudget = 2;
             }
         }
-        const bool phase = vcp_FramePhase != 0;
+        const bool phase = vcp_Process.vcp_FramePhase != 0;
         if (d[VCP_GROUP_THREAT] && phase) {
             Repaint(20, true, 1, false, -1, false, mfd_ThreatPanelUnchanged);
         }
         if (d[VCP_GROUP_MFD_LEFT] && d[VCP_GROUP_MFD_RIGHT]) {
-            if (vcp_MfdAlternator) {
+            if (vcp_Flight.vcp_MfdAlternator) {
                 RepaintMfd(0);
-                vcp_MfdAlternator = 0;
+                vcp_Flight.vcp_MfdAlternator = 0;
             } else {
                 RepaintMfd(1);
-                vcp_MfdAlternator++;
+                vcp_Flight.vcp_MfdAlternator++;
             }
         } else if (d[VCP_GROUP_MFD_LEFT]) {
             RepaintMfd(0);
-            vcp_MfdAlternator = 0;
+            vcp_Flight.vcp_MfdAlternator = 0;
         } else if (d[VCP_GROUP_MFD_RIGHT]) {
             RepaintMfd(1);
-            vcp_MfdAlternator++;
+            vcp_Flight.vcp_MfdAlternator++;
         }
         if (d[VCP_GROUP_ALTIMETER]) Repaint(15, true, 1, false, VCP_GROUP_ALTIMETER);
         if (d[VCP_GROUP_AIRSPEED]) Repaint(14, true, 1, false, VCP_GROUP_AIRSPEED);
         if (d[VCP_GROUP_HEADING] && heading > 400 && heading < 508) Repaint(6, true, 1, false, VCP_GROUP_HEADING);
-        if (!(vcp_FrameBudget > 4 && phase) && d[VCP_GROUP_AOA]) {
+        if (!(vcp_Flight.vcp_FrameBudget > 4 && phase) && d[VCP_GROUP_AOA]) {
             Repaint(16, false, 1, false, VCP_GROUP_AOA);
             if (d[VCP_GROUP_CATEGORY]) Repaint(18, true, 1, false, VCP_GROUP_CATEGORY);
         }
-        if (!(vcp_FrameBudget > 4 && !phase)) {
+        if (!(vcp_Flight.vcp_FrameBudget > 4 && !phase)) {
             if (d[VCP_GROUP_VVI]) Repaint(17, false, 1, false, VCP_GROUP_VVI);
             if (d[VCP_GROUP_ODOMETER]) Repaint(2, false, 1, true, VCP_GROUP_ODOMETER);
         }
-        if (!(vcp_FrameBudget > 5 && !phase) && d[VCP_GROUP_NOZZLE]) Repaint(10, true, 1, false, VCP_GROUP_NOZZLE);
-        if (!(vcp_FrameBudget > 5 && phase) && d[VCP_GROUP_RPM]) Repaint(11, true, 1, false, VCP_GROUP_RPM);
-        if (vcp_FrameBudget > 5 && !phase) {
+        if (!(vcp_Flight.vcp_FrameBudget > 5 && !phase) && d[VCP_GROUP_NOZZLE]) Repaint(10, true, 1, false, VCP_GROUP_NOZZLE);
+        if (!(vcp_Flight.vcp_FrameBudget > 5 && phase) && d[VCP_GROUP_RPM]) Repaint(11, true, 1, false, VCP_GROUP_RPM);
+        if (vcp_Flight.vcp_FrameBudget > 5 && !phase) {
             carry = true;
         } else {
             if (d[VCP_GROUP_TEMPERATURE]) Repaint(12, true, 1, false, VCP_GROUP_TEMPERATURE);
@@ -401,26 +401,26 @@ void vcp_InstrumentsDraw(void) {
             if (d[VCP_GROUP_GEAR]) Repaint(24, true, 1, false, VCP_GROUP_GEAR);
         }
     }
-    if (!carry) vcp_FrameBudget = (vcp_FrameBudget == 0 && vcp_FramePhase) ? 1 : 0;
-    if (vcp_DeferredUpload) {
-        Upload(vcp_DeferredUpload);
-        vcp_DeferredUpload = nullptr;
+    if (!carry) vcp_Flight.vcp_FrameBudget = (vcp_Flight.vcp_FrameBudget == 0 && vcp_Process.vcp_FramePhase) ? 1 : 0;
+    if (vcp_Flight.vcp_DeferredUpload) {
+        Upload(vcp_Flight.vcp_DeferredUpload);
+        vcp_Flight.vcp_DeferredUpload = nullptr;
     }
-    vcp_PanelDirty = 1;
+    vcp_Flight.vcp_PanelDirty = 1;
 }
 
 void vcp_CockpitSetup(void) {
     mfd_MapZoom = MFD_ZOOM_MIN;
-    memset(vcp_ColourTable, (uint8_t)world_Process.level.level_MfdColour, 8);
-    vcp_ColourTable[8] = 0;
-    vcp_PanelTarget = 0;
+    memset(vcp_Process.vcp_ColourTable, (uint8_t)world_Process.level.level_MfdColour, 8);
+    vcp_Process.vcp_ColourTable[8] = 0;
+    vcp_Flight.vcp_PanelTarget = 0;
     pal_Current.work.red = pal_Current.work.green = pal_Current.work.blue = 255;
-    vcp_WhiteIndex = (uint8_t)pal_MatchStoredRgb();
+    vcp_Process.vcp_WhiteIndex = (uint8_t)pal_MatchStoredRgb();
     memset(pal_Current.palette + 23 * 3, 128, 3);
-    vcp_DeferredUpload = nullptr;
-    vcp_FullRepaintPending = 1;
+    vcp_Flight.vcp_DeferredUpload = nullptr;
+    vcp_Process.vcp_FullRepaintPending = 1;
     avion_DisplayStateReset();
-    if (vcp_BackgroundsPending) vcp_InstrumentsDraw();
+    if (vcp_Flight.vcp_BackgroundsPending) vcp_InstrumentsDraw();
 }
 
 void vcp_PanelViewSelect(int32_t mode) {
@@ -437,7 +437,7 @@ void vcp_PanelViewSelect(int32_t mode) {
 
 void vcp_PanelViewDraw(void) {
     if (!net_Process.client.Client_PlayerObject || view_Process.ViewedObject != net_Process.client.Client_PlayerObject) return;
-    if (vcp_FullRepaintPending) {
+    if (vcp_Process.vcp_FullRepaintPending) {
         const int32_t view = vcp_CockpitPanel;
         vcp_InstrumentsDraw();
         vcp_CockpitPanel = view;
@@ -452,19 +452,19 @@ void vcp_PanelViewDraw(void) {
         routine();
         vcp_DrawStatePop();
     } else {
-        if (vcp_PanelDirty || view != vcp_LastView) {
+        if (vcp_Flight.vcp_PanelDirty || view != vcp_Flight.vcp_LastView) {
             vcp_DrawStatePush();
             const int32_t group = view == 3 ? VCP_GROUP_MFD_LEFT : VCP_GROUP_MFD_RIGHT;
             if (vcp_PanelTargetSelect() == 0 && view != 6 && !((view == 3 || view == 5) && MfdKeepsPicture(group)))
                 avionkrx_RestoreLoresBackgrounds();
             vcp_DrawStatePop();
-            vcp_PanelDirty = 0;
-            vcp_LastView = view;
+            vcp_Flight.vcp_PanelDirty = 0;
+            vcp_Flight.vcp_LastView = view;
         }
         vcp_DrawStatePush();
         vcp_ScreenTargetSelect();
         routine();
         vcp_DrawStatePop();
     }
-    Upload(vcp_CurrentTexture);
+    Upload(vcp_Flight.vcp_CurrentTexture);
 }

@@ -70,7 +70,6 @@ struct VcpFlight {
     bool operator==(const VcpFlight&) const = default;
 };
 extern VcpFlight vcp_Flight;
-inline uint8_t& vcp_BackgroundsPending = vcp_Flight.vcp_BackgroundsPending;
 struct VcpProcess {
     uint8_t vcp_FullRepaintPending = 1;
     uint8_t vcp_FramePhase = 0;
@@ -87,37 +86,6 @@ struct VcpProcess {
     FixAngles vcp_PlotAngles{};
 };
 extern VcpProcess vcp_Process;
-inline uint8_t& vcp_FullRepaintPending = vcp_Process.vcp_FullRepaintPending;
-inline uint8_t& vcp_PanelDirty = vcp_Flight.vcp_PanelDirty;
-inline uint8_t& vcp_PanelTarget = vcp_Flight.vcp_PanelTarget;
-inline uint8_t& vcp_FrameBudget = vcp_Flight.vcp_FrameBudget;
-inline uint8_t& vcp_FramePhase = vcp_Process.vcp_FramePhase;
-inline uint8_t& vcp_MfdAlternator = vcp_Flight.vcp_MfdAlternator;
-inline int32_t& vcp_LastView = vcp_Flight.vcp_LastView;
-inline void*& vcp_DeferredUpload = vcp_Flight.vcp_DeferredUpload;
-inline void*& vcp_CurrentTexture = vcp_Flight.vcp_CurrentTexture;
-inline uint8_t*& vcp_CurrentPixels = vcp_Process.vcp_CurrentPixels;
-inline uint8_t (&vcp_ColourTable)[9] = vcp_Process.vcp_ColourTable;
-inline uint8_t& vcp_WhiteIndex = vcp_Process.vcp_WhiteIndex;
-inline uint8_t (&vcp_DirtyFlags)[VCP_GROUPS] = vcp_Process.vcp_DirtyFlags;
-// Nonzero: the night image set (set by the avionics art loader).
-inline uint8_t& vcp_NightByte = vcp_Flight.vcp_NightByte;
-// Panel caches: image pixels and card texture entry, by view number minus 1.
-inline const uint8_t* (&vcp_PixelCache)[VCP_VIEWS] = vcp_Flight.vcp_PixelCache;
-inline void* (&vcp_EntryCache)[VCP_VIEWS] = vcp_Flight.vcp_EntryCache;
-// Display centre (pixels), display scale S (16.16) and world-to-display
-// factor K of the MFD plots.
-inline int32_t (&vcp_DisplayCentre)[2] = vcp_Process.vcp_DisplayCentre;
-inline int32_t (&vcp_DisplayScale)[2] = vcp_Process.vcp_DisplayScale;
-inline int32_t& vcp_DisplayFactor = vcp_Process.vcp_DisplayFactor;
-// The MFD plots' rotation block and the player position and angles kept
-// for them by vcp_DrawStatePush; the angles the cockpit model pass keeps.
-inline FixSinCosBlock& vcp_DisplayTrig = vcp_Process.vcp_DisplayTrig;
-inline FixAngles& vcp_SavedAngles = vcp_Flight.vcp_SavedAngles;
-inline FixWorldPos& vcp_PlotPosition = vcp_Process.vcp_PlotPosition;
-inline FixAngles& vcp_PlotAngles = vcp_Process.vcp_PlotAngles;
-// Uses the screen rect table (0) or the image rect table (1).
-inline uint8_t& vcp_RectTable = vcp_Process.vcp_RectTable;
 
 // Cockpit hooks 1 to 5 and 8 of the shipped aircraft.
 void vcp_PanelArtLoad(void);

@@ -104,7 +104,7 @@ void vcp_Cockpit3dPass(void) {
         }
     }
     LightTableScope light;
-    if (avionkrx_GlassModel) ModelDraw(o, avionkrx_GlassModel);
+    if (avionkrx_Flight.avionkrx_GlassModel) ModelDraw(o, avionkrx_Flight.avionkrx_GlassModel);
     ModelDraw(o, view_CockpitModel);
 }
 
@@ -119,7 +119,7 @@ void vcp_CockpitModelPass(void) {
     ObjectRecord* o = net_Process.client.Client_PlayerObject;
     if (!view_CockpitModel || !o) return;
     if (world_Process.level.level_Palref) pal_SelectPalref(world_Process.level.level_Palref, 1);
-    const bool night = vcp_NightByte != 0;
+    const bool night = vcp_Flight.vcp_NightByte != 0;
     if (hw3d_Active) {
         if (hw3d_Descriptor.colourRegister) {
             if (night)
@@ -136,7 +136,7 @@ void vcp_CockpitModelPass(void) {
     avion_InstrumentsHookCall();
     o->model = own;
     const FixAngles angles = o->angles;
-    vcp_SavedAngles = angles;
+    vcp_Flight.vcp_SavedAngles = angles;
     o->angles = {0, 0, 0};
     fix_TrigToDouble(&view_State.viewMatrix);
     const uint8_t flags = o->drawFlags;

@@ -171,7 +171,7 @@ void dbg_TriggerLineFormat(const uint8_t* trigger, int32_t index, char* buffer, 
 
 void dbg_TriggerPageShow(int32_t on) {
     dbgoverlay_Process.dbg_OverlaySelect[DBG_SELECT_TRIGGERS] = on ? 1 : 0;
-    hud_ListMode = on ? 1 : 0;
+    hud_frame_Flight.hud_ListMode = on ? 1 : 0;
 }
 
 void dbg_DrawTriggerPage(void) {
@@ -179,8 +179,8 @@ void dbg_DrawTriggerPage(void) {
     PageStart(160, 20);
     const int32_t count = world_ServerLevel.level.level_Mission ? (int32_t)world_ServerLevel.level.level_Mission->triggers.count : 0;
     if (count <= 0) return;
-    const int32_t first = dbg_TriggerFirstShown(hud_ListPosition, count);
-    hud_ListPosition = first;
+    const int32_t first = dbg_TriggerFirstShown(hud_frame_Flight.hud_ListPosition, count);
+    hud_frame_Flight.hud_ListPosition = first;
     const int32_t lines = count - first < kTriggerLines ? count - first : kTriggerLines;
     char line[128];
     for (int32_t n = first; n < first + lines; n++) {

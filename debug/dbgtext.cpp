@@ -95,7 +95,7 @@ const char* dbg_TextShownLine(int32_t i) {
 }
 
 int32_t dbg_TextDraw(void) {
-    if (hud_Repeater && tacmap_RecentShown) return 0;
+    if (hud_repeat_Process.hud_Repeater && tacmap_page_Flight.tacmap_RecentShown) return 0;
     DbgTextRing& r = Ring();
     if (Now() - r.lastTick > DBG_TEXT_TICKS) {
         r.oldest = r.writeIndex;

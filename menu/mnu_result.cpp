@@ -47,14 +47,14 @@ void CampaignTable(TacmapCampaign& c) {
 }  // namespace
 
 void tacmap_MissionFailedRecord(void) {
-    CampaignTable(tacmap_Campaign);
+    CampaignTable(tacmap_goal_Process.tacmap_Campaign);
     if (MnuMissionHeader* h = mnu_MissionFind(mnu_PilotGet16(MNU_PILOT_CAMPAIGN), mnu_PilotGet16(MNU_PILOT_MISSION)))
         h->header[TACMAP_HEADER_FLOWN] |= 1;
     mnu_PilotSet16(MNU_PILOT_RETURNED, 1);
 }
 
 void tacmap_MissionResultRecord(void) {
-    TacmapCampaign& c = tacmap_Campaign;
+    TacmapCampaign& c = tacmap_goal_Process.tacmap_Campaign;
     CampaignTable(c);
     int32_t chapter = mnu_PilotGet16(MNU_PILOT_CAMPAIGN);
     int32_t mission = mnu_PilotGet16(MNU_PILOT_MISSION);

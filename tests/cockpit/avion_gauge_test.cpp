@@ -99,7 +99,7 @@ protected:
     AvionGaugeSample now{};
     void SetUp() override {
         avion_gauge_Process.avion_GaugeDrawn = AvionGaugeSample{};
-        memset(vcp_DirtyFlags, 0, sizeof vcp_DirtyFlags);
+        memset(vcp_Process.vcp_DirtyFlags, 0, sizeof vcp_Process.vcp_DirtyFlags);
     }
     // The groups set by one run in the heading view (no MFD or threat
     // group there), cleared afterwards.
@@ -107,8 +107,8 @@ protected:
         avion_GaugeChangeDetectSample(now, view);
         std::vector<int32_t> set;
         for (int32_t g = 0; g < VCP_GROUPS; g++)
-            if (vcp_DirtyFlags[g]) set.push_back(g);
-        memset(vcp_DirtyFlags, 0, sizeof vcp_DirtyFlags);
+            if (vcp_Process.vcp_DirtyFlags[g]) set.push_back(g);
+        memset(vcp_Process.vcp_DirtyFlags, 0, sizeof vcp_Process.vcp_DirtyFlags);
         return set;
     }
 };
@@ -175,35 +175,35 @@ TEST_F(Detector, MachBandGearIndexerStickAndTheViewGroups) {
 }
 
 TEST_F(Detector, ADirtyAttitudeGroupOnlyTakesTheSamples) {
-    vcp_DirtyFlags[VCP_GROUP_ATTITUDE] = 1;
+    vcp_Process.vcp_DirtyFlags[VCP_GROUP_ATTITUDE] = 1;
     now.airspeed = 300.0f;
     now.altitude = 5000.0f;
     now.gearBits = 1;
     avion_GaugeChangeDetectSample(now, 4);
     uint8_t expected[VCP_GROUPS] = {};
     expected[VCP_GROUP_ATTITUDE] = 1;
-    EXPECT_EQ(memcmp(vcp_DirtyFlags, expected, sizeof expected), 0);
+    EXPECT_EQ(memcmp(vcp_Process.vcp_DirtyFlags, expected, sizeof expected), 0);
     EXPECT_EQ(avion_gauge_Process.avion_GaugeDrawn.airspeed, 300.0f);
     EXPECT_EQ(avion_gauge_Process.avion_GaugeDrawn.gearBits, 1);
-    vcp_DirtyFlags[VCP_GROUP_ATTITUDE] = 0;
+    vcp_Process.vcp_DirtyFlags[VCP_GROUP_ATTITUDE] = 0;
     EXPECT_TRUE(Run().empty()) << "nothing left to repaint";
 }
 
 TEST(SensorImage, AMarkSetsTheCellAndItsWrappedNeighbours) {
-    memset(avion_SensorImage, 0, sizeof avion_SensorImage);
+    memset(avionkrx_Process.avion_SensorImage, 0, sizeof avionkrx_Process.avion_SensorImage);
     avion_SensorMarkCell(0, 127);
-    auto at = [](int32_t x, int32_t y) { return avion_SensorImage[y * AVION_SENSOR_SIZE + x]; };
+    auto at = [](int32_t x, int32_t y) { return avionkrx_Process.avion_SensorImage[y * AVION_SENSOR_SIZE + x]; };
     EXPECT_EQ(at(0, 127), 255);
     EXPECT_EQ(at(1, 127), 128);
     EXPECT_EQ(at(127, 127), 128);
     EXPECT_EQ(at(0, 0), 128);
     EXPECT_EQ(at(0, 126), 128);
     int32_t set = 0;
-    for (uint8_t b : avion_SensorImage) set += b != 0;
+    for (uint8_t b : avionkrx_Process.avion_SensorImage) set += b != 0;
     EXPECT_EQ(set, 5);
     avion_SensorMarkCell(128, 5);
     avion_SensorMarkCell(-1, 5);
-    for (uint8_t b : avion_SensorImage) set -= b != 0;
+    for (uint8_t b : avionkrx_Process.avion_SensorImage) set -= b != 0;
     EXPECT_EQ(set, 0) << "cells outside the image mark nothing";
 }
 
@@ -212,12 +212,12 @@ TEST(RadarSweep, TurnsRoundPastFortySeven) {
     int32_t highest = 0, lowest = 0, turns = 0, last = 1;
     for (int32_t i = 0; i < 400; i++) {
         avion_SweepStep();
-        highest = std::max(highest, avion_SweepPosition);
-        lowest = std::min(lowest, avion_SweepPosition);
-        if (avion_SweepDirection != last) {
-            EXPECT_EQ(std::abs(avion_SweepPosition), 48);
+        highest = std::max(highest, avionkrx_Flight.avion_SweepPosition);
+        lowest = std::min(lowest, avionkrx_Flight.avion_SweepPosition);
+        if (avionkrx_Flight.avion_SweepDirection != last) {
+            EXPECT_EQ(std::abs(avionkrx_Flight.avion_SweepPosition), 48);
             turns++;
-            last = avion_SweepDirection;
+            last = avionkrx_Flight.avion_SweepDirection;
         }
     }
     EXPECT_EQ(highest, 48);
@@ -245,12 +245,12 @@ TEST(ThreatSummary, StationLettersPickTheClassAndTypesTheLevel) {
         const ScopedValue keepManager(sim_ClientLevel.ord.ord_Manager, &manager);
         avion_ThreatSummary();
     }
-    EXPECT_EQ(avion_ThreatStrength[0], 2) << "type -1 skipped";
-    EXPECT_EQ(avion_ThreatLevel[0], 3);
-    EXPECT_EQ(avion_ThreatStrength[8], 3);
-    EXPECT_EQ(avion_ThreatLevel[8], 4);
+    EXPECT_EQ(avionkrx_Process.avion_ThreatStrength[0], 2) << "type -1 skipped";
+    EXPECT_EQ(avionkrx_Process.avion_ThreatLevel[0], 3);
+    EXPECT_EQ(avionkrx_Process.avion_ThreatStrength[8], 3);
+    EXPECT_EQ(avionkrx_Process.avion_ThreatLevel[8], 4);
     int32_t total = 0;
-    for (int32_t v : avion_ThreatStrength) total += v;
+    for (int32_t v : avionkrx_Process.avion_ThreatStrength) total += v;
     EXPECT_EQ(total, 5) << "station 'A' counts in no class";
 }
 

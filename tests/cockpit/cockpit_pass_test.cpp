@@ -36,7 +36,7 @@ protected:
     void TearDown() override {
         view_CockpitModel = nullptr;
         net_Process.client.Client_PlayerObject = nullptr;
-        vcp_NightByte = 0;
+        vcp_Flight.vcp_NightByte = 0;
         vcp_PanelCacheClear();
         ObjectDrawTest::TearDown();
     }
@@ -111,7 +111,7 @@ TEST_F(CockpitPass, ModelPassClearsByDayOrNightAndKeepsTheAngles) {
     view_CockpitModel = pak_Load("krxvrtc.pak");
     ASSERT_NE(view_CockpitModel, nullptr);
     for (uint8_t night : {0, 1}) {
-        vcp_NightByte = night;
+        vcp_Flight.vcp_NightByte = night;
         player.angles = {0x400000, 0x100000, 0x80000};
         vcp_CockpitModelPass();
         const uint32_t clear = (uint32_t)(night ? pal_NearestIndex(8, 8, 8) : pal_NearestIndex(84, 80, 84));
@@ -119,7 +119,7 @@ TEST_F(CockpitPass, ModelPassClearsByDayOrNightAndKeepsTheAngles) {
         EXPECT_NE(Pixel(W / 2, H - 2), clear) << (int)night;  // the console
         EXPECT_EQ(player.angles.heading, 0x400000);
         EXPECT_EQ(player.angles.roll, 0x80000);
-        EXPECT_EQ(vcp_SavedAngles.pitch, 0x100000);
+        EXPECT_EQ(vcp_Flight.vcp_SavedAngles.pitch, 0x100000);
     }
     view_CockpitModel = nullptr;
     screen.assign(screen.size(), 0x77);

@@ -3,6 +3,7 @@
 // space maps one panel pixel to one surface pixel.
 #include <gtest/gtest.h>
 
+#include "cockpit/mfd.h"
 #include "display/stroke.h"
 #include "game_text_fixture.h"
 #include "hud_fixture.h"
@@ -43,12 +44,12 @@ TEST_F(HudTest, FrameDrawVisibility) {
         view_LookYaw = c.lookYaw;
         view_LookPitch = c.lookPitch;
         view_State.angles.heading = c.cameraHeading;
-        mfd_EnlargedFlag = 1;
+        mfd_Process.mfd_EnlargedFlag = 1;
         hud_FrameDraw();
         Ink();
         EXPECT_EQ(LitCount() > 0, c.drawn) << (int)c.shown << " " << c.flags << " " << c.lookYaw;
         const bool away = c.shown && (c.lookYaw == deg91 || c.lookYaw == -deg91 || c.lookPitch == deg91);
-        EXPECT_EQ(mfd_EnlargedFlag, away ? 0 : 1);
+        EXPECT_EQ(mfd_Process.mfd_EnlargedFlag, away ? 0 : 1);
     }
     // Tracking a target: the camera turned 91 degrees from the nose hides it.
     ObjectRecord target{};
@@ -59,7 +60,7 @@ TEST_F(HudTest, FrameDrawVisibility) {
     view_State.angles.heading = deg91;
     hud_FrameDraw();
     EXPECT_EQ(LitCount(), 0);
-    EXPECT_EQ(mfd_EnlargedFlag, 0);
+    EXPECT_EQ(mfd_Process.mfd_EnlargedFlag, 0);
     player.target = nullptr;
     // The frame's surface comes back whole.
     EXPECT_EQ(draw_CurrentSurface.base, pixels.data());

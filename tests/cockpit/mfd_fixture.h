@@ -35,25 +35,25 @@ struct MfdSurface : ::testing::Test {
     ObjectRecord own{};
     // The cockpit's drawing state as the test found it.
     const ScopedValue<int32_t> keepZoom{mfd_MapZoom};
-    const ScopedValue<decltype(vcp_ColourTable)> keepTable{vcp_ColourTable};
-    const ScopedValue<decltype(vcp_DisplayScale)> keepScale{vcp_DisplayScale};
-    const ScopedValue<decltype(vcp_DisplayCentre)> keepCentre{vcp_DisplayCentre};
+    const ScopedValue<decltype(vcp_Process.vcp_ColourTable)> keepTable{vcp_Process.vcp_ColourTable};
+    const ScopedValue<decltype(vcp_Process.vcp_DisplayScale)> keepScale{vcp_Process.vcp_DisplayScale};
+    const ScopedValue<decltype(vcp_Process.vcp_DisplayCentre)> keepCentre{vcp_Process.vcp_DisplayCentre};
     const ScopedValue<DrawColourSlot[DRAW_COLOUR_SLOTS]> keepSlots{draw_Context.slots};
-    const ScopedValue<FixSinCosBlock> keepTrig{vcp_DisplayTrig};
+    const ScopedValue<FixSinCosBlock> keepTrig{vcp_Process.vcp_DisplayTrig};
     void SetUp() override {
         test_SimCallsSet();  // the object chain the displays walk
         draw_InitSurfaceDesc(&surface, pixels.data(), W, W, 1);
         draw_SelectSurface(&surface);
-        for (uint8_t& c : vcp_ColourTable) c = kMfdLine;
+        for (uint8_t& c : vcp_Process.vcp_ColourTable) c = kMfdLine;
         draw_Context.slots[4].index = kMfdGreen;
         draw_Context.slots[8].index = kMfdDark;
-        vcp_DisplayScale[0] = vcp_DisplayScale[1] = 65536;
-        vcp_DisplayCentre[0] = vcp_DisplayCentre[1] = W / 2;
+        vcp_Process.vcp_DisplayScale[0] = vcp_Process.vcp_DisplayScale[1] = 65536;
+        vcp_Process.vcp_DisplayCentre[0] = vcp_Process.vcp_DisplayCentre[1] = W / 2;
         mfd_MapZoom = MFD_ZOOM_MIN;
         vcp_DisplayFactorUpdate();
-        mfd_EnlargedFlag = 0;
-        fix_SinCosAngles(0, 0, 0, &vcp_DisplayTrig);
-        fix_TrigToDouble(&vcp_DisplayTrig);
+        mfd_Process.mfd_EnlargedFlag = 0;
+        fix_SinCosAngles(0, 0, 0, &vcp_Process.vcp_DisplayTrig);
+        fix_TrigToDouble(&vcp_Process.vcp_DisplayTrig);
         own.position = {0x40000000u, 0x100000u, 0x40000000u};
         own.flags = OBJ_FLAG_PLAYER | OBJ_FLAG_ALLIANCE_A;
         net_Process.client.Client_PlayerObject = &own;
@@ -66,7 +66,7 @@ struct MfdSurface : ::testing::Test {
         keepZoom.Restore();
         keepScale.Restore();
         vcp_DisplayFactorUpdate();
-        mfd_EnlargedFlag = 0;
+        mfd_Process.mfd_EnlargedFlag = 0;
         draw_SelectSurface(&keepSurface.Saved());
         test_SimCallsClear();
     }

@@ -30,22 +30,22 @@ protected:
     void SetUp() override {
         draw_InitSurfaceDesc(&surface, pixels.data(), W, H, 1);
         draw_SelectSurface(&surface);
-        for (int32_t i = 0; i < 9; i++) vcp_ColourTable[i] = kLit;
+        for (int32_t i = 0; i < 9; i++) vcp_Process.vcp_ColourTable[i] = kLit;
         draw_Context.slots[7].index = kLit;
-        vcp_DisplayScale[0] = vcp_DisplayScale[1] = 65536;
+        vcp_Process.vcp_DisplayScale[0] = vcp_Process.vcp_DisplayScale[1] = 65536;
         mfd_MapZoom = MFD_ZOOM_MIN;
         vcp_DisplayFactorUpdate();
-        vcp_DisplayCentre[0] = 160;
-        vcp_DisplayCentre[1] = 160;
-        mfd_EnlargedFlag = 0;
-        mfd_CompactFlag = 0;
+        vcp_Process.vcp_DisplayCentre[0] = 160;
+        vcp_Process.vcp_DisplayCentre[1] = 160;
+        mfd_Process.mfd_EnlargedFlag = 0;
+        mfd_geom_Process.mfd_CompactFlag = 0;
         player.position = {0x40000000u, 0, 0x40000000u};
         net_Process.client.Client_PlayerObject = &player;
         sim_Flight.plane.plane_Current = nullptr;
     }
     void TearDown() override {
         net_Process.client.Client_PlayerObject = nullptr;
-        mfd_CompactFlag = 0;
+        mfd_geom_Process.mfd_CompactFlag = 0;
         draw_SelectSurface(&keepSurface.Saved());
     }
     bool Lit(int32_t x, int32_t y) const { return pixels[(size_t)(y * W + x)] == kLit; }
@@ -66,20 +66,20 @@ TEST_F(MfdGeom, AnObjectDueAheadPlotsAboveTheCentreAtAnyHeading) {
                                player.position.z + (uint32_t)(int32_t)std::lround(d * std::cos(a))};
         LoadHeading(heading);
         mfd_WorldToDisplay(&p, &player);
-        EXPECT_NEAR(mfd_PointX, 160, 1) << step;
-        EXPECT_LT(mfd_PointY, 150) << step;
+        EXPECT_NEAR(mfd_geom_Process.mfd_PointX, 160, 1) << step;
+        EXPECT_LT(mfd_geom_Process.mfd_PointY, 150) << step;
     }
     // North-up: an object east lands right, one north lands above.
     LoadHeading(0);
     ObjectRecord east{};
     east.position = {player.position.x + 0x1000000u, 0, player.position.z};
     mfd_ObjectToDisplay(&east, &player);
-    EXPECT_GT(mfd_PointX, 160);
-    EXPECT_EQ(mfd_PointY, 160);
+    EXPECT_GT(mfd_geom_Process.mfd_PointX, 160);
+    EXPECT_EQ(mfd_geom_Process.mfd_PointY, 160);
 }
 
 TEST_F(MfdGeom, RangeRingsFollowTheZoom) {
-    EXPECT_EQ(vcp_DisplayFactor, 320);
+    EXPECT_EQ(vcp_Process.vcp_DisplayFactor, 320);
     // At the starting zoom the 40 and 80 rings: radius 72 and 144.
     mfd_RangeRingsDraw();
     EXPECT_TRUE(Lit(160 + 72, 160));
@@ -90,7 +90,7 @@ TEST_F(MfdGeom, RangeRingsFollowTheZoom) {
     Clear();
     mfd_MapZoom = 300000;
     vcp_DisplayFactorUpdate();
-    const int32_t k = vcp_DisplayFactor;
+    const int32_t k = vcp_Process.vcp_DisplayFactor;
     mfd_RangeRingsDraw();
     EXPECT_TRUE(Lit(160 + (int32_t)((3800LL * k) >> 16), 160));
     EXPECT_TRUE(Lit(160, 160 - (int32_t)((7600LL * k) >> 16)));
@@ -100,16 +100,16 @@ TEST_F(MfdGeom, RangeRingsFollowTheZoom) {
 TEST_F(MfdGeom, MarkCirclesAreSmallerWhenCompact) {
     for (int32_t compact : {0, 1}) {
         Clear();
-        mfd_CompactFlag = compact;
-        mfd_PointX = mfd_PointY = 100;
-        mfd_Colour = 7;
+        mfd_geom_Process.mfd_CompactFlag = compact;
+        mfd_geom_Process.mfd_PointX = mfd_geom_Process.mfd_PointY = 100;
+        mfd_geom_Process.mfd_Colour = 7;
         mfd_MarkCircle(3);
         const int32_t r = compact ? 5 : 10;
         EXPECT_TRUE(Lit(100 + r, 100)) << compact;
         EXPECT_FALSE(Lit(100 + 15 - r, 100)) << compact;
-        EXPECT_EQ(mfd_MarkKind, 3);
-        EXPECT_EQ(mfd_LabelX, 99);
-        EXPECT_EQ(mfd_LabelY, 98);
+        EXPECT_EQ(mfd_geom_Process.mfd_MarkKind, 3);
+        EXPECT_EQ(mfd_geom_Process.mfd_LabelX, 99);
+        EXPECT_EQ(mfd_geom_Process.mfd_LabelY, 98);
     }
 }
 
@@ -152,7 +152,7 @@ TEST_F(MfdGeom, TickLabelsCutByTheEdgeAreLeftOut) {
     };
     // K 320: the 80 tick 144 pixels above the centre, at row 2; the 70 tick
     // 18 rows lower. The ladder stands 13 pixels in from the right edge.
-    vcp_DisplayCentre[1] = 146;
+    vcp_Process.vcp_DisplayCentre[1] = 146;
     mfd_RangeLadderVertical();
     const int32_t x = W - 1 - 13;
     EXPECT_GT(litIn(x + 1, 2, x + 14, 3), 10);           // the 80 tick
@@ -161,8 +161,8 @@ TEST_F(MfdGeom, TickLabelsCutByTheEdgeAreLeftOut) {
     // Along the bottom the same at the ends: a label past the left edge is
     // left out, the ones inside drawn.
     Clear();
-    vcp_DisplayCentre[0] = 146;
-    vcp_DisplayCentre[1] = 160;
+    vcp_Process.vcp_DisplayCentre[0] = 146;
+    vcp_Process.vcp_DisplayCentre[1] = 160;
     mfd_RangeLadderHorizontal();
     const int32_t y = H - 1 - 13;
     EXPECT_GT(litIn(2, y + 1, 3, y + 14), 5);            // the left 80 tick

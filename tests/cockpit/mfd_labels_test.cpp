@@ -49,16 +49,16 @@ protected:
     void SetUp() override {
         MfdSurface::SetUp();
         for (DrawColourSlot& slot : draw_Context.slots) slot.index = kInk;
-        for (uint8_t& c : vcp_ColourTable) c = kInk;
+        for (uint8_t& c : vcp_Process.vcp_ColourTable) c = kInk;
         surface.widthScale = 65536;
         draw_SelectSurface(&surface);
-        mfd_StoresFrameFlag = 0;
+        mfd_Process.mfd_StoresFrameFlag = 0;
         mfd_PageTable[kTitled].titleId = 900;
         Texts({{900, "ABCD"}});
         sim_Flight.plane.plane_Current = &jet->head;
     }
     void TearDown() override {
-        mfd_StoresFrameFlag = 0;
+        mfd_Process.mfd_StoresFrameFlag = 0;
         sim_Flight.plane.plane_Current = nullptr;
         MfdSurface::TearDown();
     }
@@ -143,7 +143,7 @@ TEST_F(MfdLabels, LeftLabelsReadAcrossAndTheRightOnesOnWeaponPages) {
     MfdPageRecord sides = Page({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
     for (int32_t weapon = 0; weapon <= 1; weapon++) {
         Clear();
-        mfd_StoresFrameFlag = (uint8_t)weapon;
+        mfd_Process.mfd_StoresFrameFlag = (uint8_t)weapon;
         mfd_DrawButtonLabels(&sides);
         for (int32_t k = 1; k <= 5; k++) {
             const int32_t y = 42 * k;
@@ -240,9 +240,9 @@ TEST_F(MfdLabels, MapHooksDrawAtTheMapsRangeAndPointThenRestore) {
     EXPECT_FALSE(LitNear(168, 128, 6).empty());
     EXPECT_TRUE(LitNear(128, 128, 6).empty());
     EXPECT_EQ(mfd_MapZoom, MFD_ZOOM_MIN);
-    EXPECT_EQ(vcp_DisplayFactor, 320);
-    EXPECT_EQ(mfd_NorthUp, 0);
-    EXPECT_EQ(mfd_ColourPicture, 0);
+    EXPECT_EQ(vcp_Process.vcp_DisplayFactor, 320);
+    EXPECT_EQ(mfd_picture_Process.mfd_NorthUp, 0);
+    EXPECT_EQ(mfd_picture_Process.mfd_ColourPicture, 0);
     keepRoute.Restore();
     // The ownship symbol's nose (0, -6) follows the heading on the map.
     for (const auto& [heading, nx, ny] : {std::tuple{0, 0, -6}, std::tuple{0x800000, 6, 0}}) {

@@ -54,12 +54,12 @@ public:
     const ScopedValue<int32_t> keepLink{net_Process.client.avion_LinkFlag};
     const ScopedValue<LevelWaypointList> keepRoute{world_Process.level.level_WaypointList};
     const ScopedValue<ObjCategoryList[OBJ_CATEGORY_LISTS]> keepLists{sim_ServerLevel.obj.obj_CategoryLists};
-    const ScopedValue<decltype(vcp_ColourTable)> keepTable{vcp_ColourTable};
+    const ScopedValue<decltype(vcp_Process.vcp_ColourTable)> keepTable{vcp_Process.vcp_ColourTable};
     const ScopedValue<DrawColourSlot[DRAW_COLOUR_SLOTS]> keepSlots{draw_Context.slots};
     const ScopedValue<uint8_t*> keepShade{draw_Context.shadeTable};
     const ScopedValue<decltype(pal_Current.palette)> keepPalette{pal_Current.palette};
-    const ScopedValue<decltype(vcp_DisplayScale)> keepScale{vcp_DisplayScale};
-    const ScopedValue<decltype(vcp_DisplayCentre)> keepCentre{vcp_DisplayCentre};
+    const ScopedValue<decltype(vcp_Process.vcp_DisplayScale)> keepScale{vcp_Process.vcp_DisplayScale};
+    const ScopedValue<decltype(vcp_Process.vcp_DisplayCentre)> keepCentre{vcp_Process.vcp_DisplayCentre};
     ScopedValue<VideoState> keepVideo{vid_State};
 
     void SetUp() override {
@@ -77,7 +77,7 @@ public:
             draw_Context.slots[i].value16 = (uint16_t)(0x0841 * (i + 1));
             draw_Context.slots[i].index = (uint8_t)(0x40 + i);
         }
-        for (uint8_t& c : vcp_ColourTable) c = 0x77;
+        for (uint8_t& c : vcp_Process.vcp_ColourTable) c = 0x77;
         pal_Current.palette[0x77 * 3] = 200;
         mfd_LeftPage = &mfd_PageTable[MFD_REC_SITUATION];
         mfd_RightPage = &mfd_PageTable[MFD_REC_STATUS];
@@ -153,7 +153,7 @@ public:
         draw_Context.slots[MFD_COLOUR_SLOT] = {};
         draw_Context.colourSlot = 0;
         mfd_geom_Process = MfdGeomProcess{};
-        memset(mfd_LineBuffer, 0, sizeof mfd_LineBuffer);
+        memset(mfd_picture_Process.mfd_LineBuffer, 0, sizeof mfd_picture_Process.mfd_LineBuffer);
     }
     // Those words as the page left them (the texts up to their ends).
     static std::vector<uint8_t> Words() {
@@ -164,10 +164,10 @@ public:
         add(&font_StrokeState, sizeof font_StrokeState);
         add(&draw_Context.slots[MFD_COLOUR_SLOT], sizeof(DrawColourSlot));
         add(&draw_Context.colourSlot, 1);
-        for (const int32_t* v : {&mfd_PointX, &mfd_PointY, &mfd_LabelX, &mfd_LabelY, &mfd_TextX, &mfd_TextY, &mfd_SymbolAngle})
+        for (const int32_t* v : {&mfd_geom_Process.mfd_PointX, &mfd_geom_Process.mfd_PointY, &mfd_geom_Process.mfd_LabelX, &mfd_geom_Process.mfd_LabelY, &mfd_geom_Process.mfd_TextX, &mfd_geom_Process.mfd_TextY, &mfd_picture_Process.mfd_SymbolAngle})
             add(v, sizeof *v);
-        add(&mfd_Colour, 1);
-        for (const char* t : {mfd_LabelText, mfd_LineBuffer[0], mfd_LineBuffer[1], mfd_TitleBuffer}) add(t, strlen(t) + 1);
+        add(&mfd_geom_Process.mfd_Colour, 1);
+        for (const char* t : {mfd_geom_Process.mfd_LabelText, mfd_picture_Process.mfd_LineBuffer[0], mfd_picture_Process.mfd_LineBuffer[1], mfd_TitleBuffer}) add(t, strlen(t) + 1);
         return w;
     }
     static int32_t Drawn(const std::vector<uint16_t>& frame, uint16_t background) {
@@ -224,7 +224,7 @@ TEST_F(MfdOverlay, EveryChangeOfWhatAPartIsDrawnFromDrawsItAnew) {
              draw_SelectSurface(&otw_State.screen);
          },
          4, true},
-        {"a cockpit colour", 3, [](MfdOverlay&) { vcp_ColourTable[3] = 0x78; }, 4, true},
+        {"a cockpit colour", 3, [](MfdOverlay&) { vcp_Process.vcp_ColourTable[3] = 0x78; }, 4, true},
         {"the palette", 3, [](MfdOverlay&) { pal_Current.palette[0x77 * 3 + 1] = 99; }, 4, true},
         {"a level colour", 3, [](MfdOverlay&) { draw_Context.slots[MFD_DARK_GREEN].value16 = 0x7007; }, 4, true},
         {"the light table", 5,

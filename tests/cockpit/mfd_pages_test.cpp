@@ -52,7 +52,7 @@ struct Pages : MfdSurface<W> {
     }
     // The 256-unit frame of the enlarged view mapped one unit to a pixel.
     void Enlarge() {
-        mfd_EnlargedFlag = 1;
+        mfd_Process.mfd_EnlargedFlag = 1;
         const int32_t e = W * 128;
         draw_SetFloatClipWindow({0, 0}, {e, 0}, {e, e}, {0, e});
     }
@@ -173,7 +173,7 @@ TEST_F(Stores, FailedDisplayBlanksTheEnlargedPageAndBarsThePanel) {
     EXPECT_EQ(LitIn(0, 0, W, W), 0);
     EXPECT_EQ(LitIn(0, 0, W, W, kGreen), 0);
     // The cockpit panel: only the bar.
-    mfd_EnlargedFlag = 0;
+    mfd_Process.mfd_EnlargedFlag = 0;
     mfd_FailureBarRow = 96;
     mfd_DrawStoresPage();
     EXPECT_EQ(LitIn(0, 0, W, W), 0);
@@ -196,7 +196,7 @@ int32_t FirstTickAbove(const Pages& p) {
 }
 
 TEST_F(Pages, SubModesOneAndTwoDoubleTheMapScale) {
-    const int32_t factor = vcp_DisplayFactor;
+    const int32_t factor = vcp_Process.vcp_DisplayFactor;
     const struct {
         int32_t sub, tick;
     } cases[] = {{0, 192 - 18}, {1, 192 - 37}, {2, 192 - 37}, {3, 192 - 18}, {5, 192 - 18}};
@@ -205,9 +205,9 @@ TEST_F(Pages, SubModesOneAndTwoDoubleTheMapScale) {
         mfd_SubMode = c.sub;
         mfd_DrawSituationPage();
         EXPECT_EQ(FirstTickAbove(*this), c.tick) << c.sub;
-        EXPECT_EQ(vcp_DisplayFactor, factor);
-        EXPECT_EQ(mfd_StateMask, 0x0E);
-        EXPECT_EQ(mfd_ClassMask, c.sub <= 1 ? 1 : 2);
+        EXPECT_EQ(vcp_Process.vcp_DisplayFactor, factor);
+        EXPECT_EQ(mfd_picture_Process.mfd_StateMask, 0x0E);
+        EXPECT_EQ(mfd_picture_Process.mfd_ClassMask, c.sub <= 1 ? 1 : 2);
     }
 }
 
@@ -220,7 +220,7 @@ TEST_F(Pages, AttitudeSymbolByPitch) {
         Clear();
         own.angles.pitch = (int32_t)(((uint32_t)c.steps << 16) & 0x1FFFFFFu);
         // The page leaves its picture centre moved; the cockpit sets it anew.
-        vcp_DisplayCentre[0] = vcp_DisplayCentre[1] = 128;
+        vcp_Process.vcp_DisplayCentre[0] = vcp_Process.vcp_DisplayCentre[1] = 128;
         mfd_DrawSituationPage();
         // Symbol at the window centre (128, 128); the ends bend 3 down for
         // nose up, 3 up for nose down.

@@ -48,8 +48,8 @@ protected:
     void SetUp() override {
         MfdSurface::SetUp();
         for (int32_t i = 0; i < DRAW_COLOUR_SLOTS; i++) draw_Context.slots[i].index = Ink((uint8_t)i);
-        for (uint8_t& c : vcp_ColourTable) c = kCockpit;
-        vcp_ColourTable[1] = kTagBox;
+        for (uint8_t& c : vcp_Process.vcp_ColourTable) c = kCockpit;
+        vcp_Process.vcp_ColourTable[1] = kTagBox;
         for (ObjCategoryList& l : sim_ServerLevel.obj.obj_CategoryLists) l.count = 0;
         net_Flight.client.Client.packetObjects = net_Flight.client.Client.knownObjects = nullptr;
         sim_ServerLevel.obj.obj_ClientStaticCount = 0;
@@ -57,7 +57,7 @@ protected:
         net_Process.client.avion_LinkFlag = 0;
         mfd_PictureReset();
         Scale(65536, MFD_ZOOM_MAX);
-        vcp_DisplayCentre[0] = vcp_DisplayCentre[1] = C;
+        vcp_Process.vcp_DisplayCentre[0] = vcp_Process.vcp_DisplayCentre[1] = C;
         own.flags = OBJ_FLAG_PLAYER;
         own.stateFlags = OBJ_STATE_AIRBORNE;
     }
@@ -67,7 +67,7 @@ protected:
         MfdSurface::TearDown();
     }
     static void Scale(int32_t s, int32_t zoom) {
-        vcp_DisplayScale[0] = vcp_DisplayScale[1] = s;
+        vcp_Process.vcp_DisplayScale[0] = vcp_Process.vcp_DisplayScale[1] = s;
         mfd_MapZoom = zoom;
         vcp_DisplayFactorUpdate();
     }
@@ -188,7 +188,7 @@ TEST_F(MfdPicture, SymbolsMatchTheirImages) {
     EXPECT_EQ(LitIn(C, C - 24, C, C - 16, Ink(MFD_RED)), 9);
     Clear();
     Scale(65536, MFD_ZOOM_MIN);
-    mfd_SymbolAngle = -0x800000;
+    mfd_picture_Process.mfd_SymbolAngle = -0x800000;
     mfd_DrawShapeRotated(mfd_ShapeFriendly, C, C, MFD_RED);
     EXPECT_EQ(LitIn(C + 8, C, C + 12, C, Ink(MFD_RED)), 5);
 }
@@ -197,7 +197,7 @@ TEST_F(MfdPicture, ProjectionTruncatesEveryStep) {
     // North-up, zoom 1.25, scale 1.0: map scale 320, so a pixel is
     // 2^32 / 320 = 13421772.8 world units.
     Scale(65536, MFD_ZOOM_MIN);
-    EXPECT_EQ(vcp_DisplayFactor, 320);
+    EXPECT_EQ(vcp_Process.vcp_DisplayFactor, 320);
     ObjectRecord missile{};
     missile.speed = 0x10000;
     // A point just short of a whole pixel stays on the pixel below; one and
@@ -267,7 +267,7 @@ TEST_F(MfdPicture, PictureFlagShowsAircraftTheRadarCannotSee) {
 
 TEST_F(MfdPicture, SlowGroundVehiclesAndTheirTargetCircleAreNotDrawn) {
     mfd_SubMode = 2;
-    mfd_ColourPicture = 1;
+    mfd_picture_Process.mfd_ColourPicture = 1;
     ObjectRecord vehicle{};
     vehicle.stateFlags = OBJ_STATE_ROAD;
     vehicle.position = Place(0, -30);
@@ -293,7 +293,7 @@ TEST_F(MfdPicture, SlowGroundVehiclesAndTheirTargetCircleAreNotDrawn) {
 }
 
 TEST_F(MfdPicture, TheTargetIsDrawnAfterTheRestOfTheChain) {
-    mfd_ColourPicture = 1;
+    mfd_picture_Process.mfd_ColourPicture = 1;
     ObjectRecord target{}, wingman{};
     target.stateFlags = wingman.stateFlags = OBJ_STATE_AIRBORNE;
     target.position = wingman.position = Place(0, -30);
@@ -337,7 +337,7 @@ TEST_F(MfdPicture, RouteMarksFirstMiddleAndLastWaypoints) {
 // the aircraft stand ahead (up), not behind.
 TEST_F(MfdPicture, RouteAndContactsTurnWithTheDisplayRotation) {
     own.angles.heading = 0x800000;  // a quarter turn: east
-    fix_SinCosAngles(own.angles.heading, 0, 0, &vcp_DisplayTrig);
+    fix_SinCosAngles(own.angles.heading, 0, 0, &vcp_Process.vcp_DisplayTrig);
     FixSinCosBlock other;
     fix_SinCosAngles(0x1800000, 0, 0, &other);
     fix_TrigToDouble(&other);
@@ -370,15 +370,15 @@ TEST_F(MfdPicture, NameTagBoxIsTwoPixelsWiderThanTheText) {
     ASSERT_EQ(font_ScanGrid(&font), 0);
     const ScopedValue keepFont(world_Flight.level.level_Fonts[0], &font);
     ObjectRecord o{};
-    obj_DisplayName(&o, mfd_LineBuffer[1], sizeof mfd_LineBuffer[1]);
-    const std::string name = mfd_LineBuffer[1];
-    mfd_PointX = 20;
-    mfd_PointY = 40;
+    obj_DisplayName(&o, mfd_picture_Process.mfd_LineBuffer[1], sizeof mfd_picture_Process.mfd_LineBuffer[1]);
+    const std::string name = mfd_picture_Process.mfd_LineBuffer[1];
+    mfd_geom_Process.mfd_PointX = 20;
+    mfd_geom_Process.mfd_PointY = 40;
     mfd_DrawNameTag(&o);
     const std::string tagged = std::string("~0") + name;
-    EXPECT_STREQ(mfd_LineBuffer[0], tagged.c_str());
+    EXPECT_STREQ(mfd_picture_Process.mfd_LineBuffer[0], tagged.c_str());
     const int32_t w = font_StringWidth(name.c_str(), &font);
-    EXPECT_EQ(font_StringWidth(mfd_LineBuffer[0], &font), w);
+    EXPECT_EQ(font_StringWidth(mfd_picture_Process.mfd_LineBuffer[0], &font), w);
     // The box row under the text: 7 pixels below the point, w + 2 wide.
     const int32_t row = 40 + 7 + 11;
     EXPECT_EQ(LitIn(0, row, W - 1, row, kTagBox), w + 2);

@@ -39,13 +39,13 @@ protected:
         vcp_PanelCacheClear();
         net_Process.client.Client_PlayerObject = &player;
         view_Process.ViewFlags = 0;
-        draw_Context.slots[mfd_PodColour].index = 0x5A;
-        mfd_Pod = MfdPodState{};
-        mfd_EnlargedFlag = 0;
-        vcp_PanelDirty = 0;
+        draw_Context.slots[mfd_Process.mfd_PodColour].index = 0x5A;
+        sim_Flight.pod.pod = MfdPodState{};
+        mfd_Process.mfd_EnlargedFlag = 0;
+        vcp_Flight.vcp_PanelDirty = 0;
     }
     void TearDown() override {
-        mfd_Pod = MfdPodState{};
+        sim_Flight.pod.pod = MfdPodState{};
         mfd_SubMode = 0;
         net_Process.client.Client_PlayerObject = nullptr;
         world_Flight.pak.pak_Textures.count = 0;
@@ -75,7 +75,7 @@ TEST_F(MfdPanel, PodVideoDrawsTheCrossHair) {
         {126, 116, false}, {130, 127, false}, {127, 150, false}, {150, 128, false},
     };
     for (const auto& c : cases) EXPECT_EQ(Lit(c.x, c.y), c.lit) << c.x << "," << c.y;
-    EXPECT_EQ(vcp_PanelDirty, 1);
+    EXPECT_EQ(vcp_Flight.vcp_PanelDirty, 1);
     // The view is put back after the pod's own eye.
     EXPECT_EQ(draw_CurrentSurface.base, keepSurface.Saved().base);
 }
@@ -83,15 +83,15 @@ TEST_F(MfdPanel, PodVideoDrawsTheCrossHair) {
 // A failed pod shows its failure page instead; enlarged, the pod video is
 // not drawn into the panel at all.
 TEST_F(MfdPanel, FailedOrEnlargedPodDrawsNoCrossHair) {
-    mfd_Pod.failed = 1;
+    sim_Flight.pod.pod.failed = 1;
     DrawLeft();
     EXPECT_FALSE(Lit(127, 108));
-    mfd_Pod.failed = 0;
-    mfd_EnlargedFlag = 1;
+    sim_Flight.pod.pod.failed = 0;
+    mfd_Process.mfd_EnlargedFlag = 1;
     DrawLeft();
-    mfd_EnlargedFlag = 0;
+    mfd_Process.mfd_EnlargedFlag = 0;
     EXPECT_FALSE(Lit(127, 108));
-    EXPECT_EQ(vcp_PanelDirty, 0);
+    EXPECT_EQ(vcp_Flight.vcp_PanelDirty, 0);
 }
 
 // Drawing the situation page points the situation record's mode button at
@@ -149,7 +149,7 @@ public:
         std::fill(left.begin(), left.end(), 0xEE);
         vcp_CockpitPanel = 3;  // the frame puts the view back after the repaints
         vcp_InstrumentsDraw();
-        EXPECT_EQ(vcp_DirtyFlags[VCP_GROUP_MFD_LEFT], 0);
+        EXPECT_EQ(vcp_Process.vcp_DirtyFlags[VCP_GROUP_MFD_LEFT], 0);
         return std::count(left.begin(), left.end(), 0xEE) != (ptrdiff_t)left.size();
     }
 };
@@ -161,9 +161,9 @@ TEST_F(MfdRepaint, APlainPageIsNotDrawnAgainButStillLinksItsMenu) {
     // Another page that is plain in the panel changes nothing there; what
     // the situation page's draw does beside its picture still follows.
     page.page = MFD_PAGE_STATUS;
-    vcp_PanelDirty = 0;
+    vcp_Flight.vcp_PanelDirty = 0;
     EXPECT_FALSE(Repainted());
-    EXPECT_EQ(vcp_PanelDirty, 1);
+    EXPECT_EQ(vcp_Flight.vcp_PanelDirty, 1);
     page.page = MFD_PAGE_SITUATION;
     mfd_SubMode = 2;
     mfd_PageTable[MFD_REC_SITUATION].buttons[9] = -1;
@@ -204,7 +204,7 @@ TEST_F(MfdRepaint, EveryChangeOfWhatThePanelShowsDrawsItAgain) {
         ASSERT_FALSE(Repainted());
         c.change(*this);
         // A cleared cache first restores the backgrounds, then repaints all.
-        if (vcp_BackgroundsPending) vcp_InstrumentsDraw();
+        if (vcp_Flight.vcp_BackgroundsPending) vcp_InstrumentsDraw();
         EXPECT_TRUE(Repainted());
         if (c.always) EXPECT_TRUE(Repainted());
     }

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "base/life.h"
+#include "cockpit/mfd.h"
 #include "cockpit/mfd_threat.h"
+#include "cockpit/vcp.h"
 #include "mfd_fixture.h"
 #include "render/view.h"
 #include "sim/sim_state.h"
@@ -109,10 +111,10 @@ TEST_F(Fixture, MarkersGoToTheirOctantNeverTheTargetOrGroundOnly) {
     // Up and left of the centre, aimed: the aimed marker at (49, 26), whose
     // first line runs from (54, 31) to (64, 41).
     ObjectRecord* a = Hostile(-20, 30);
-    const int32_t zoom = mfd_MapZoom, factor = vcp_DisplayFactor;
+    const int32_t zoom = mfd_MapZoom, factor = vcp_Process.vcp_DisplayFactor;
     avion_ThreatDisplayDraw();
     EXPECT_EQ(mfd_MapZoom, zoom);
-    EXPECT_EQ(vcp_DisplayFactor, factor);
+    EXPECT_EQ(vcp_Process.vcp_DisplayFactor, factor);
     EXPECT_TRUE(LitAt(59, 36));
     const int32_t one = Lit();
     EXPECT_GT(one, 0);
@@ -175,7 +177,7 @@ TEST(FailureBar, MovesFourRowsAndWrapsWithin21To470) {
     _DRAW_SURFACE saved = draw_CurrentSurface, s{};
     draw_InitSurfaceDesc(&s, pixels.data(), 64, 64, 1);
     draw_SelectSurface(&s);
-    mfd_EnlargedFlag = 0;
+    mfd_Process.mfd_EnlargedFlag = 0;
     for (const auto& c : cases) {
         mfd_FailureBarRow = c.row;
         mfd_DrawFailureBar(c.extra);
@@ -222,7 +224,7 @@ public:
     bool Repainted() {
         std::fill(panel.begin(), panel.end(), 0xEE);
         const uint32_t draws = mfd_Flight.threatDraws;
-        vcp_FrameBudget = vcp_FramePhase = 0;
+        vcp_Flight.vcp_FrameBudget = vcp_Process.vcp_FramePhase = 0;
         vcp_InstrumentsDraw();
         const bool touched = std::count(panel.begin(), panel.end(), 0xEE) != (ptrdiff_t)panel.size();
         EXPECT_EQ(touched, mfd_Flight.threatDraws != draws) << "drawn exactly when the panel changed";
@@ -238,7 +240,7 @@ TEST_F(ThreatPanel, TheSamePictureIsNotDrawnAgain) {
     // The marker is kept as drawn, in the instrument's image.
     Clear();
     avion_ThreatDisplayDraw();
-    EXPECT_EQ(std::vector<uint8_t>(mfd_ThreatBuffer, mfd_ThreatBuffer + 128 * 128), pixels);
+    EXPECT_EQ(std::vector<uint8_t>(mfd_Process.mfd_ThreatBuffer, mfd_Process.mfd_ThreatBuffer + 128 * 128), pixels);
     // A second threat at the same place adds nothing to the picture.
     Hostile(-25, 35);
     EXPECT_FALSE(Repainted());
@@ -246,9 +248,9 @@ TEST_F(ThreatPanel, TheSamePictureIsNotDrawnAgain) {
 
 TEST_F(ThreatPanel, AFullRepaintDrawsTheMarkersItFinds) {
     Hostile(-20, 30);
-    vcp_FullRepaintPending = 1;
+    vcp_Process.vcp_FullRepaintPending = 1;
     vcp_InstrumentsDraw();
-    const std::vector<uint8_t> drawn(mfd_ThreatBuffer, mfd_ThreatBuffer + 128 * 128);
+    const std::vector<uint8_t> drawn(mfd_Process.mfd_ThreatBuffer, mfd_Process.mfd_ThreatBuffer + 128 * 128);
     Clear();
     avion_ThreatDisplayDraw();
     EXPECT_GT(Lit(), 0);
@@ -285,7 +287,7 @@ TEST_F(ThreatPanel, EveryChangeOfWhatItShowsDrawsItAgain) {
         ASSERT_FALSE(Repainted());
         c.change(*this);
         // A cleared cache first restores the backgrounds, then repaints all.
-        if (vcp_BackgroundsPending) vcp_InstrumentsDraw();
+        if (vcp_Flight.vcp_BackgroundsPending) vcp_InstrumentsDraw();
         EXPECT_TRUE(Repainted());
     }
     // A failed display rolls its bar on: drawn every time.

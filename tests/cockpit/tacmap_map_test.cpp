@@ -35,7 +35,7 @@ protected:
         draw_InitSurfaceDesc(&surface, pixels.data(), 320, 240, 1);
         surface.widthScale = 65536;  // the 320 x 240 layout at its own size
         draw_SelectSurface(&surface);
-        vcp_ColourTable[3] = 0x5A;
+        vcp_Process.vcp_ColourTable[3] = 0x5A;
         tacmap_map_Process.tacmap_MapInitialised = 0;
         // Column 5, row 9, a quarter into both squares.
         player.position = {(5u << 27) + (1u << 25), 0x100000, 0u - ((9u << 27) + (1u << 25))};
@@ -48,7 +48,7 @@ protected:
         memset(input_Screen.ekey.ekey_StateTable, 0, sizeof input_Screen.ekey.ekey_StateTable);
         input_Process.poll.inmap_KeyEvent.keyValue = 0;
         tacmap_map_Process.tacmap_MapInitialised = 0;
-        vcp_ColourTable[3] = 0;
+        vcp_Process.vcp_ColourTable[3] = 0;
         draw_SelectSurface(&keepSurface.Saved());
     }
 };

@@ -48,37 +48,37 @@ protected:
         vcp_PanelArtLoad();
         vcp_CockpitSetup();  // runs the background reload
         vcp_InstrumentsDraw();  // the full repaint
-        vcp_FrameBudget = vcp_FramePhase = vcp_MfdAlternator = 0;
+        vcp_Flight.vcp_FrameBudget = vcp_Process.vcp_FramePhase = vcp_Flight.vcp_MfdAlternator = 0;
     }
     void TearDown() override {
         vcp_PanelCacheClear();
     }
-    static void AllDirty() { memset(vcp_DirtyFlags, 1, sizeof vcp_DirtyFlags); }
+    static void AllDirty() { memset(vcp_Process.vcp_DirtyFlags, 1, sizeof vcp_Process.vcp_DirtyFlags); }
 };
 
 TEST_F(Scheduler, FirstRunAfterArtLoadOnlyReloadsBackgroundsThenRepaintsAll) {
     vcp_PanelArtLoad();
     AllDirty();
     vcp_InstrumentsDraw();
-    EXPECT_EQ(vcp_BackgroundsPending, 0);
-    EXPECT_EQ(vcp_FullRepaintPending, 1);
-    for (int32_t g = 0; g < VCP_GROUPS; g++) EXPECT_EQ(vcp_DirtyFlags[g], 1) << g;
+    EXPECT_EQ(vcp_Flight.vcp_BackgroundsPending, 0);
+    EXPECT_EQ(vcp_Process.vcp_FullRepaintPending, 1);
+    for (int32_t g = 0; g < VCP_GROUPS; g++) EXPECT_EQ(vcp_Process.vcp_DirtyFlags[g], 1) << g;
     vcp_InstrumentsDraw();
-    EXPECT_EQ(vcp_FullRepaintPending, 0);
+    EXPECT_EQ(vcp_Process.vcp_FullRepaintPending, 0);
     const int32_t repainted[] = {VCP_GROUP_ODOMETER, VCP_GROUP_MFD_LEFT, VCP_GROUP_ATTITUDE, VCP_GROUP_AIRSPEED,
                                  VCP_GROUP_ALTIMETER, VCP_GROUP_AOA, VCP_GROUP_VVI, VCP_GROUP_MFD_RIGHT,
                                  VCP_GROUP_HEADING, VCP_GROUP_NOZZLE, VCP_GROUP_RPM, VCP_GROUP_TEMPERATURE,
                                  VCP_GROUP_STICK, VCP_GROUP_THREAT, VCP_GROUP_GEAR};
-    for (int32_t g : repainted) EXPECT_EQ(vcp_DirtyFlags[g], 0) << g;
-    EXPECT_EQ(vcp_PanelDirty, 1);
+    for (int32_t g : repainted) EXPECT_EQ(vcp_Process.vcp_DirtyFlags[g], 0) << g;
+    EXPECT_EQ(vcp_Flight.vcp_PanelDirty, 1);
 }
 
 TEST_F(Scheduler, BothMfdsDirtyAlternate) {
     std::vector<int32_t> order;
     for (int32_t run = 0; run < 6; run++) {
-        vcp_DirtyFlags[VCP_GROUP_MFD_LEFT] = vcp_DirtyFlags[VCP_GROUP_MFD_RIGHT] = 1;
+        vcp_Process.vcp_DirtyFlags[VCP_GROUP_MFD_LEFT] = vcp_Process.vcp_DirtyFlags[VCP_GROUP_MFD_RIGHT] = 1;
         vcp_InstrumentsDraw();
-        const bool left = !vcp_DirtyFlags[VCP_GROUP_MFD_LEFT], right = !vcp_DirtyFlags[VCP_GROUP_MFD_RIGHT];
+        const bool left = !vcp_Process.vcp_DirtyFlags[VCP_GROUP_MFD_LEFT], right = !vcp_Process.vcp_DirtyFlags[VCP_GROUP_MFD_RIGHT];
         ASSERT_NE(left, right) << "exactly one MFD per run, run " << run;
         order.push_back(left ? 3 : 5);
     }
@@ -95,18 +95,18 @@ TEST_F(Scheduler, HeadingAwayFromThePanelsSkipsEverything) {
                  {508, true, false},  {511, true, false}};
     for (const Case& c : cases) {
         AllDirty();
-        vcp_FrameBudget = vcp_FramePhase = 0;
+        vcp_Flight.vcp_FrameBudget = vcp_Process.vcp_FramePhase = 0;
         view_State.angles.heading = Heading(c.steps);
         vcp_InstrumentsDraw();
-        EXPECT_EQ(vcp_DirtyFlags[VCP_GROUP_ALTIMETER] == 0, c.runs) << c.steps;
-        EXPECT_EQ(vcp_FramePhase != 0, c.runs) << c.steps;
-        EXPECT_EQ(vcp_DirtyFlags[VCP_GROUP_HEADING] == 0, c.view6) << c.steps;
+        EXPECT_EQ(vcp_Process.vcp_DirtyFlags[VCP_GROUP_ALTIMETER] == 0, c.runs) << c.steps;
+        EXPECT_EQ(vcp_Process.vcp_FramePhase != 0, c.runs) << c.steps;
+        EXPECT_EQ(vcp_Process.vcp_DirtyFlags[VCP_GROUP_HEADING] == 0, c.view6) << c.steps;
     }
     // The sign bits above the 25-bit angle do not matter.
     AllDirty();
     view_State.angles.heading = (int32_t)0xFE000000 | Heading(450);
     vcp_InstrumentsDraw();
-    EXPECT_EQ(vcp_DirtyFlags[VCP_GROUP_HEADING], 0);
+    EXPECT_EQ(vcp_Process.vcp_DirtyFlags[VCP_GROUP_HEADING], 0);
 }
 
 TEST_F(Scheduler, RunsOnlyForTheViewedPlayerOrWhenPending) {
@@ -114,14 +114,14 @@ TEST_F(Scheduler, RunsOnlyForTheViewedPlayerOrWhenPending) {
     AllDirty();
     view_Process.ViewedObject = &other;
     vcp_InstrumentsDraw();
-    EXPECT_EQ(vcp_DirtyFlags[VCP_GROUP_ALTIMETER], 1);
+    EXPECT_EQ(vcp_Process.vcp_DirtyFlags[VCP_GROUP_ALTIMETER], 1);
     view_Process.ViewedObject = net_Process.client.Client_PlayerObject;
     view_Process.ViewFlags = 0;
     vcp_InstrumentsDraw();
-    EXPECT_EQ(vcp_DirtyFlags[VCP_GROUP_ALTIMETER], 1);
+    EXPECT_EQ(vcp_Process.vcp_DirtyFlags[VCP_GROUP_ALTIMETER], 1);
     view_Words.cockpitToCockpit = 1;
     vcp_InstrumentsDraw();
-    EXPECT_EQ(vcp_DirtyFlags[VCP_GROUP_ALTIMETER], 0);
+    EXPECT_EQ(vcp_Process.vcp_DirtyFlags[VCP_GROUP_ALTIMETER], 0);
     view_Words.cockpitToCockpit = 0;
 }
 
@@ -130,15 +130,15 @@ TEST_F(Scheduler, AnIdleRunDefersTheNextAttitudeRepaint) {
     // the next run skips the attitude group and clears budget and phase.
     // In the heading view the change detector marks no MFD or threat group.
     vcp_CockpitPanel = 6;
-    memset(vcp_DirtyFlags, 0, sizeof vcp_DirtyFlags);
+    memset(vcp_Process.vcp_DirtyFlags, 0, sizeof vcp_Process.vcp_DirtyFlags);
     vcp_InstrumentsDraw();
-    EXPECT_EQ(vcp_FrameBudget, 1);
+    EXPECT_EQ(vcp_Flight.vcp_FrameBudget, 1);
     std::vector<int32_t> attitude, threat;
     for (int32_t run = 0; run < 3; run++) {
-        vcp_DirtyFlags[VCP_GROUP_ATTITUDE] = vcp_DirtyFlags[VCP_GROUP_THREAT] = 1;
+        vcp_Process.vcp_DirtyFlags[VCP_GROUP_ATTITUDE] = vcp_Process.vcp_DirtyFlags[VCP_GROUP_THREAT] = 1;
         vcp_InstrumentsDraw();
-        attitude.push_back(vcp_DirtyFlags[VCP_GROUP_ATTITUDE] == 0);
-        EXPECT_EQ(vcp_DirtyFlags[VCP_GROUP_THREAT], 1) << "the threat group stays set";
+        attitude.push_back(vcp_Process.vcp_DirtyFlags[VCP_GROUP_ATTITUDE] == 0);
+        EXPECT_EQ(vcp_Process.vcp_DirtyFlags[VCP_GROUP_THREAT], 1) << "the threat group stays set";
     }
     EXPECT_EQ(attitude, (std::vector<int32_t>{0, 1, 1}));
 }
@@ -189,7 +189,7 @@ protected:
     }
     void TearDown() override {
         world_Flight.pak.pak_Textures.count = 0;
-        vcp_NightByte = 0;
+        vcp_Flight.vcp_NightByte = 0;
         vcp_PanelCacheClear();
     }
 };
@@ -197,21 +197,21 @@ protected:
 TEST_F(PanelTarget, NightBytePicksTheNightSet) {
     for (uint8_t night : {0, 1}) {
         vcp_PanelCacheClear();
-        vcp_NightByte = night;
+        vcp_Flight.vcp_NightByte = night;
         vcp_CockpitPanel = 4;
         vcp_DrawStatePush();
         ASSERT_EQ(vcp_PanelTargetSelect(), 0);
-        EXPECT_EQ(vcp_CurrentPixels, night ? this->night : day);
-        EXPECT_EQ(draw_CurrentSurface.base, vcp_CurrentPixels);
+        EXPECT_EQ(vcp_Process.vcp_CurrentPixels, night ? this->night : day);
+        EXPECT_EQ(draw_CurrentSurface.base, vcp_Process.vcp_CurrentPixels);
         EXPECT_EQ(draw_CurrentSurface.bytesPerRow, 128);
         EXPECT_EQ(draw_CurrentSurface.bitsPerPixel, 8);
         EXPECT_EQ(draw_CurrentSurface.clipX2, 128);
-        EXPECT_EQ(vcp_PanelTarget, 1);
+        EXPECT_EQ(vcp_Flight.vcp_PanelTarget, 1);
         // S = image width over the screen rect's width, in 16.16.
-        EXPECT_EQ(vcp_DisplayScale[0], (128 << 16) / 319);
+        EXPECT_EQ(vcp_Process.vcp_DisplayScale[0], (128 << 16) / 319);
         vcp_DrawStatePop();
         EXPECT_EQ(draw_CurrentSurface.base, keepSurface.Saved().base);
-        EXPECT_EQ(vcp_PanelTarget, 0);
+        EXPECT_EQ(vcp_Flight.vcp_PanelTarget, 0);
     }
 }
 
@@ -220,7 +220,7 @@ TEST_F(PanelTarget, MissingImageLeavesTheSurfaceAlone) {
     const _DRAW_SURFACE before = draw_CurrentSurface;
     EXPECT_LT(vcp_PanelTargetSelect(), 0);
     EXPECT_EQ(draw_CurrentSurface.base, before.base);
-    EXPECT_EQ(vcp_CurrentPixels, nullptr);
+    EXPECT_EQ(vcp_Process.vcp_CurrentPixels, nullptr);
     vcp_CockpitPanel = 0;
     EXPECT_LT(vcp_PanelTargetSelect(), 0);
     vcp_CockpitPanel = 25;
@@ -240,8 +240,8 @@ TEST_F(PanelTarget, HudPanelClearPutsTheDrawingStateBack) {
     const _DRAW_SURFACE before = draw_CurrentSurface;
     vcp_HudPanelClear();
     EXPECT_EQ(hud_frame_Flight.HudDrawing, 0);
-    EXPECT_EQ(vcp_CurrentPixels, lant);
-    EXPECT_EQ(vcp_PanelTarget, 0);
+    EXPECT_EQ(vcp_Process.vcp_CurrentPixels, lant);
+    EXPECT_EQ(vcp_Flight.vcp_PanelTarget, 0);
     EXPECT_EQ(draw_CurrentSurface.base, before.base);
     EXPECT_EQ(draw_CurrentSurface.width, before.width);
 }
@@ -279,7 +279,7 @@ TEST(MfdRestore, PanelClearedWholeToTheScreenColour) {
     ASSERT_EQ(vcp_PanelTargetSelect(), 0);
     // Draw on the art's copy in the panel cache as a page would.
     memcpy(panel, art, sizeof panel);
-    vcp_CurrentPixels = draw_CurrentSurface.base = panel;
+    vcp_Process.vcp_CurrentPixels = draw_CurrentSurface.base = panel;
     memset(panel, 0x77, 256 * 3);
     memset(panel + 128 * 256, 0x77, 256);
     avionkrx_RestoreLoresBackgrounds();
@@ -368,32 +368,32 @@ TEST(ClosureRate, SignFollowsTheChangeOfDistance) {
 
 TEST(RadarSweepStep, CopiesTheZoomAndMarksThePanel) {
     mfd_MapZoom = 300000;
-    vcp_PanelDirty = 0;
+    vcp_Flight.vcp_PanelDirty = 0;
     mfd_RadarSweepStep();
-    EXPECT_EQ(avion_RadarRange, 300000);
-    EXPECT_EQ(vcp_PanelDirty, 1);
+    EXPECT_EQ(avionkrx_Flight.avion_RadarRange, 300000);
+    EXPECT_EQ(vcp_Flight.vcp_PanelDirty, 1);
 }
 
 TEST_F(Scheduler, PanelViewDrawRestoresOnlyOnAChangeOfView) {
     vcp_CockpitPanel = 6;
-    vcp_PanelDirty = 0;
-    vcp_LastView = 6;
+    vcp_Flight.vcp_PanelDirty = 0;
+    vcp_Flight.vcp_LastView = 6;
     vcp_PanelViewDraw();
-    EXPECT_EQ(vcp_LastView, 6);
+    EXPECT_EQ(vcp_Flight.vcp_LastView, 6);
     vcp_CockpitPanel = 3;
     vcp_PanelViewDraw();
-    EXPECT_EQ(vcp_LastView, 3);
-    EXPECT_EQ(vcp_PanelDirty, 0);
+    EXPECT_EQ(vcp_Flight.vcp_LastView, 3);
+    EXPECT_EQ(vcp_Flight.vcp_PanelDirty, 0);
     // Views without a routine draw nothing; another object's view nothing.
     vcp_CockpitPanel = 7;
-    vcp_PanelDirty = 1;
+    vcp_Flight.vcp_PanelDirty = 1;
     vcp_PanelViewDraw();
-    EXPECT_EQ(vcp_LastView, 3);
+    EXPECT_EQ(vcp_Flight.vcp_LastView, 3);
     ObjectRecord other{};
     view_Process.ViewedObject = &other;
     vcp_CockpitPanel = 5;
     vcp_PanelViewDraw();
-    EXPECT_EQ(vcp_LastView, 3);
+    EXPECT_EQ(vcp_Flight.vcp_LastView, 3);
 }
 
 }  // namespace
@@ -429,16 +429,16 @@ TEST(CockpitSetup, ResetsZoomAndFindsWhite) {
     memset(pal_Current.palette + 3 * 200, 255, 3);
     pal_SelectMatcher(PAL_MATCH_FULL);
     mfd_MapZoom = 500000;
-    vcp_DeferredUpload = upload;
-    vcp_FullRepaintPending = 0;
-    vcp_BackgroundsPending = 0;
+    vcp_Flight.vcp_DeferredUpload = upload;
+    vcp_Process.vcp_FullRepaintPending = 0;
+    vcp_Flight.vcp_BackgroundsPending = 0;
     vcp_CockpitSetup();
     EXPECT_EQ(mfd_MapZoom, MFD_ZOOM_MIN);
-    EXPECT_EQ(vcp_WhiteIndex, 200);
+    EXPECT_EQ(vcp_Process.vcp_WhiteIndex, 200);
     EXPECT_EQ(pal_Current.palette[69], 128);
     EXPECT_EQ(pal_Current.palette[71], 128);
-    EXPECT_EQ(vcp_DeferredUpload, nullptr);
-    EXPECT_EQ(vcp_FullRepaintPending, 1);
+    EXPECT_EQ(vcp_Flight.vcp_DeferredUpload, nullptr);
+    EXPECT_EQ(vcp_Process.vcp_FullRepaintPending, 1);
 }
 
 }  // namespace

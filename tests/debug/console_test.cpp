@@ -115,8 +115,8 @@ TEST_F(ConsoleTest, RingKeepsTheFourNewestOldestFirstAndExpires) {
     for (const char* t : {"one", "two", "three", "four", "five"}) dbg_TextPrint(t);
     EXPECT_EQ(Shown(), (std::vector<std::string>{"~5two", "~5three", "~5four", "~5five"}));
     // Each line also went to the HUD repeater.
-    ASSERT_EQ(hud_Repeater->count, 5);
-    EXPECT_STREQ(hud_Repeater->lines[4], "~5five");
+    ASSERT_EQ(hud_repeat_Process.hud_Repeater->count, 5);
+    EXPECT_STREQ(hud_repeat_Process.hud_Repeater->lines[4], "~5five");
 
     app_TickCount += DBG_TEXT_TICKS;
     EXPECT_EQ(dbg_TextShowing(), 1) << "still fresh at 400 ticks";

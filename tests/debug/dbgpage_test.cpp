@@ -164,11 +164,11 @@ protected:
 
     void SetUp() override {
         PageTest::SetUp();
-        hud_ListPosition = 0;
+        hud_frame_Flight.hud_ListPosition = 0;
         world_ServerLevel.level.level_Mission = &mission;
     }
     void TearDown() override {
-        hud_ListPosition = 0;
+        hud_frame_Flight.hud_ListPosition = 0;
         PageTest::TearDown();
     }
     void Triggers(uint32_t count) {
@@ -189,9 +189,9 @@ TEST_F(MissionPageTest, ScrollIndexStepsBackIntoRange) {
     for (const Case& c : cases) {
         lines.clear();
         Triggers((uint32_t)c.count);
-        hud_ListPosition = c.scroll;
+        hud_frame_Flight.hud_ListPosition = c.scroll;
         dbg_DrawTriggerPage();
-        EXPECT_EQ(hud_ListPosition, c.first) << c.count << " at " << c.scroll;
+        EXPECT_EQ(hud_frame_Flight.hud_ListPosition, c.first) << c.count << " at " << c.scroll;
         ASSERT_EQ((int32_t)lines.size(), c.shown) << c.count << " at " << c.scroll;
         char first[32];
         snprintf(first, sizeof first, "TRIGGER %2d =   ", c.first);
@@ -270,7 +270,7 @@ TEST_F(AiPageTest, StoredImages) {
     mission.triggers = OrfArray{t.data(), 3};
     mission.counters = OrfArray{c, 2};
     world_ServerLevel.level.level_Mission = &mission;
-    hud_ListPosition = 0;
+    hud_frame_Flight.hud_ListPosition = 0;
     CheckStoredImages(
         {
             {"ai", dbg_DrawAiInfo, 0x2a055a911920b977ull},

@@ -151,13 +151,13 @@ TEST_F(ReadoutPagesTest, TerrainCountAndLabelBufferAtTheirPixels) {
 
 TEST_F(ReadoutPagesTest, TriggerWordPutsTheZoomKeysInListMode) {
     dbgoverlay_Process.dbg_OverlaySelect[DBG_SELECT_TRIGGERS] = 0;
-    hud_ListMode = 0;
+    hud_frame_Flight.hud_ListMode = 0;
     EXPECT_EQ(con_Execute("dev triggers"), 1);
     EXPECT_EQ(dbgoverlay_Process.dbg_OverlaySelect[DBG_SELECT_TRIGGERS], 1);
-    EXPECT_EQ(hud_ListMode, 1);
+    EXPECT_EQ(hud_frame_Flight.hud_ListMode, 1);
     EXPECT_EQ(con_Execute("DEV TRIGGERS"), 1);
     EXPECT_EQ(dbgoverlay_Process.dbg_OverlaySelect[DBG_SELECT_TRIGGERS], 0);
-    EXPECT_EQ(hud_ListMode, 0);
+    EXPECT_EQ(hud_frame_Flight.hud_ListMode, 0);
 }
 
 // The 3D markers on a 320 x 240 frame seen from a camera 50 m behind and

@@ -40,15 +40,15 @@ protected:
         net_Process.client.Client_PlayerObjectIndex = 0;
         net_Process.client.Client_OptionWord = 0;
         hud_frame_Flight.HudShownFlag = 1;
-        hud_ColourMode = 0;
-        hud_ShadeIndex[0] = 3;
-        hud_ShadeIndex[1] = 3;
-        hud_CommandMenuShown = 0;
-        hud_ListMode = 0;
-        hud_Paused = 0;
-        hud_DebugRequest = hud_HotKeyRequest = 0;
-        tacmap_Shown = tacmap_KeysShown = tacmap_GoalsShown = tacmap_RecentShown = 0;
-        tacmap_KeysScroll = 0;
+        hud_frame_Flight.hud_ColourMode = 0;
+        hud_frame_Flight.hud_ShadeIndex[0] = 3;
+        hud_frame_Flight.hud_ShadeIndex[1] = 3;
+        hud_menu_Flight.hud_CommandMenuShown = 0;
+        hud_frame_Flight.hud_ListMode = 0;
+        hud_menu_Flight.hud_Paused = 0;
+        hud_frame_Flight.hud_DebugRequest = hud_frame_Flight.hud_HotKeyRequest = 0;
+        tacmap_Shown = tacmap_KeysShown = tacmap_GoalsShown = tacmap_page_Flight.tacmap_RecentShown = 0;
+        tacmap_page_Flight.tacmap_KeysScroll = 0;
     }
     void TearDown() override {
         InputTest::TearDown();

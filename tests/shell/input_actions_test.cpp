@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cockpit/hud.h"
+#include "cockpit/tacmap.h"
 #include "input/input_state.h"
 #include "render/view.h"
 #include "shell/flight_keys_fixture.h"
@@ -209,13 +210,13 @@ TEST_F(ActionTest, TogglesAndRequests) {
     EXPECT_EQ(input_Process.actions.inmap_NavOverlay, 1);
 
     // HUD shade: the index of the current colour mode, clamped to 0..6.
-    hud_ColourMode = 1;
+    hud_frame_Flight.hud_ColourMode = 1;
     for (int i = 0; i < 5; i++) Run("HUD_DARKEN");
-    EXPECT_EQ(hud_ShadeIndex[1], 6);
-    EXPECT_EQ(hud_ShadeIndex[0], 3);
-    hud_ColourMode = 2;
+    EXPECT_EQ(hud_frame_Flight.hud_ShadeIndex[1], 6);
+    EXPECT_EQ(hud_frame_Flight.hud_ShadeIndex[0], 3);
+    hud_frame_Flight.hud_ColourMode = 2;
     for (int i = 0; i < 5; i++) Run("HUD_BRIGHTEN");
-    EXPECT_EQ(hud_ShadeIndex[0], 0);
+    EXPECT_EQ(hud_frame_Flight.hud_ShadeIndex[0], 0);
 
     // Time compression toggles 1 -> 6 -> 1, or 12 in fast mode.
     Run("TIME_COMPRESSION");
@@ -243,7 +244,7 @@ TEST_F(ActionTest, ScreenStateRequestsFollowTheGameKind) {
     };
     for (const Case& c : cases) {
         input_Process.actions.inmap_ScreenStateRequest = 0;
-        hud_Paused = 0;
+        hud_menu_Flight.hud_Paused = 0;
         tacmap_Shown = 0;
         world_Process.level.level_GameMode.singlePlayer = c.singlePlayer;
         Run(c.name);
@@ -258,7 +259,7 @@ TEST_F(ActionTest, ScreenStateRequestsFollowTheGameKind) {
     // A second pause while paused does nothing.
     world_Process.level.level_GameMode.singlePlayer = 1;
     input_Process.actions.inmap_ScreenStateRequest = 0;
-    hud_Paused = 1;
+    hud_menu_Flight.hud_Paused = 1;
     Run("PAUSE");
     EXPECT_EQ(input_Process.actions.inmap_ScreenStateRequest, 0);
 
@@ -275,10 +276,10 @@ TEST_F(ActionTest, ScreenStateRequestsFollowTheGameKind) {
     Run("ABORT_MISSION");
     EXPECT_EQ(input_Process.actions.inmap_ScreenStateRequest, 0);
     net_Process.client.Client_PlayerObjectIndex = 3;
-    hud_CommandMenuShown = 1;
+    hud_menu_Flight.hud_CommandMenuShown = 1;
     net_Process.client_screen.Client_ScreenStateCurrent = &net_Process.client_screen.render_ScreenStateTable[1];
     Run("ABORT_MISSION");
-    EXPECT_EQ(hud_CommandMenuShown, 0);
+    EXPECT_EQ(hud_menu_Flight.hud_CommandMenuShown, 0);
     EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, nullptr);
     EXPECT_EQ(input_Process.actions.inmap_ScreenStateRequest, 0);
 }
@@ -288,25 +289,25 @@ TEST_F(ActionTest, PagesToggleByGameKind) {
     Run("MISSION_OBJECTIVES");
     EXPECT_EQ(tacmap_GoalsShown, 1);
     Run("SCORE");
-    EXPECT_EQ(tacmap_ScoreShown, 0);
+    EXPECT_EQ(tacmap_page_Flight.tacmap_ScoreShown, 0);
     Run("KEYS");
     EXPECT_EQ(tacmap_KeysShown, 1);
     // Recent messages hide the goals and keys pages, unless a screen state is up.
     Run("RECENT_MESSAGES");
-    EXPECT_EQ(tacmap_RecentShown, 1);
+    EXPECT_EQ(tacmap_page_Flight.tacmap_RecentShown, 1);
     EXPECT_EQ(tacmap_GoalsShown + tacmap_KeysShown, 0);
     net_Process.client_screen.Client_ScreenStateCurrent = &net_Process.client_screen.render_ScreenStateTable[3];
     Run("RECENT_MESSAGES");
-    EXPECT_EQ(tacmap_RecentShown, 1);
+    EXPECT_EQ(tacmap_page_Flight.tacmap_RecentShown, 1);
 
-    tacmap_PlayerListShown = 0;
-    tacmap_TeamPlay = 1;
-    tacmap_OwnSquadron = -1;
+    tacmap_page_Flight.tacmap_PlayerListShown = 0;
+    tacmap_page_Flight.tacmap_TeamPlay = 1;
+    tacmap_page_Flight.tacmap_OwnSquadron = -1;
     Run("SQUADRON_NAMES");
-    EXPECT_EQ(tacmap_PlayerListShown, 0);
-    tacmap_OwnSquadron = 2;
+    EXPECT_EQ(tacmap_page_Flight.tacmap_PlayerListShown, 0);
+    tacmap_page_Flight.tacmap_OwnSquadron = 2;
     Run("SQUADRON_NAMES");
-    EXPECT_EQ(tacmap_PlayerListShown, 1);
+    EXPECT_EQ(tacmap_page_Flight.tacmap_PlayerListShown, 1);
 }
 
 TEST_F(ActionTest, ViewModesOnlyWhileTheFlightRuns) {
@@ -376,9 +377,9 @@ TEST_F(ActionTest, ZoomRule) {
     ASSERT_EQ(inmap_MapActivate(map), 0);
     tacmap_KeysShown = 1;
     for (int i = 0; i < 5; i++) Run("ZOOM_OUT_FAST");
-    EXPECT_EQ(tacmap_KeysScroll, 2);
+    EXPECT_EQ(tacmap_page_Flight.tacmap_KeysScroll, 2);
     for (int i = 0; i < 5; i++) Run("ZOOM_IN");
-    EXPECT_EQ(tacmap_KeysScroll, 0);
+    EXPECT_EQ(tacmap_page_Flight.tacmap_KeysScroll, 0);
     EXPECT_FLOAT_EQ(view_CameraDistanceGet(cam), 100.0f);
     view_CamerasFree();
 }

@@ -2,6 +2,7 @@
 // previous input records.
 #include <vector>
 
+#include "cockpit/hud.h"
 #include "cockpit/inputpoll.h"
 #include "input/input_state.h"
 #include "input/vcursor.h"
@@ -138,11 +139,11 @@ TEST_F(PollTest, ScreenStatesGetTheirKeys) {
     net_Process.client_screen.render_ScreenStateTable[3].keys = KeyRoutine;
     Bind("CHAT_ALL", 'T');
     Activate();
-    hud_ScreenKeyState[1] = 9;
+    hud_frame_Flight.hud_ScreenKeyState[1] = 9;
     app_KeyMessageDown('T', 0x00140001);
     cockpit_InputPoll();
     EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, &net_Process.client_screen.render_ScreenStateTable[3]);
-    EXPECT_EQ(hud_ScreenKeyState[1], 0);
+    EXPECT_EQ(hud_frame_Flight.hud_ScreenKeyState[1], 0);
     EXPECT_TRUE(g_keys.empty());  // the queued T came before the switch
 
     // Queued key words reach the current state's key routine in order.
@@ -183,14 +184,14 @@ TEST_F(PollTest, ScreenKeyCloseGoesBack) {
 }
 
 TEST_F(PollTest, DebugRequestHotKeyAndVirtualCursor) {
-    hud_DebugRequest = 1;
+    hud_frame_Flight.hud_DebugRequest = 1;
     cockpit_InputPoll();
     EXPECT_EQ(cur.command, INPUT_CMD_DEBUG);
-    EXPECT_EQ(hud_HotKeyRequest, 0);
+    EXPECT_EQ(hud_frame_Flight.hud_HotKeyRequest, 0);
     net_Process.client.Client_OptionWord = CLIENT_OPTION_HOT_KEY;
     cockpit_InputPoll();
-    EXPECT_EQ(hud_HotKeyRequest, 1);
-    hud_DebugRequest = 0;
+    EXPECT_EQ(hud_frame_Flight.hud_HotKeyRequest, 1);
+    hud_frame_Flight.hud_DebugRequest = 0;
 
     input_ClientLevel.vcursor.vcursor_Enabled = 1;
     input_ClientLevel.vcursor.vcursor_Item = 12;
@@ -226,7 +227,7 @@ TEST_F(PollTest, FreeLookTurnsThePilotsHead) {
     world_ClientLevel.objarray.level_ClientArrays.player.size = sizeof me;
     me.object.pool = &world_ClientLevel.objarray.level_ClientArrays.player;
     net_Process.client.Client_PlayerObject = view_Process.ViewedObject = &me.object;
-    hud_FreeLook = 1;
+    hud_frame_Flight.hud_FreeLook = 1;
     Bind("CAMERA_RIGHT", VK_RIGHT, 0, 1);
     Bind("CAMERA_UP", VK_UP, 0, 1);
     Activate();
@@ -244,7 +245,7 @@ TEST_F(PollTest, FreeLookTurnsThePilotsHead) {
     EXPECT_EQ(view_LookYaw, 0);
     EXPECT_EQ(view_LookPitch, 0);
     // Without free look the same axes turn the view and not the head.
-    hud_FreeLook = 0;
+    hud_frame_Flight.hud_FreeLook = 0;
     cockpit_InputPoll();
     EXPECT_NE(view_LookYaw, 0);
     float yaw2, pitch2;
