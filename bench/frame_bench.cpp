@@ -92,7 +92,7 @@ struct Scene {
         const uint8_t pairs[5][2][3] = {{{70, 110, 220}, {150, 180, 235}}, {{150, 180, 235}, {170, 190, 235}},
                                         {{170, 190, 235}, {190, 200, 240}}, {{40, 80, 200}, {110, 150, 230}},
                                         {{230, 230, 235}, {250, 250, 250}}};
-        memcpy(sky_Pairs, pairs, sizeof pairs);
+        memcpy(sky_ClientLevel.sky_Pairs, pairs, sizeof pairs);
         ok = true;
     }
 };
@@ -108,19 +108,19 @@ void PlaceCamera(ObjectRecord* plane) {
     plane->position = FixWorldPos{(uint32_t)MK_RUNWAY_CELL_X0 << 23, 0x1000000, (uint32_t)MK_RUNWAY_CELL_Z << 23};
     plane->angles = FixAngles{0x700000, 0, 0};
     view_Process.ViewedObject = plane;
-    const ViewModeRecord& hud = view_ModeTable[VIEW_MODE_HUD];
+    const ViewModeRecord& hud = view_Process.view_ModeTable[VIEW_MODE_HUD];
     view_Process.ViewFlags = hud.subViews ? hud.subViews[0].options : 0;
     view_State.position = plane->position;
     view_State.angles = FixAngles{plane->angles.heading, 0x80000, 0x100000};
     fix_SinCosAngles(-view_State.angles.heading, -view_State.angles.pitch, -view_State.angles.roll,
                      &view_State.viewMatrix);
-    sky_CloudHeight = 0x8000000;
+    sky_ClientLevel.sky_CloudHeight = 0x8000000;
 }
 
 void ForgetCamera(void) {
     view_Process.ViewedObject = nullptr;
     view_Process.ViewFlags = 0;
-    sky_Texture = nullptr;
+    sky_ClientLevel.sky_Texture = nullptr;
     pal_DrawTables = PalDrawTables{};
 }
 
@@ -146,7 +146,7 @@ void BM_SoftwareFrame(benchmark::State& state) {
         pal_DrawTables.shade16 = shade16.data();
     }
     sky_RampsBuild();
-    sky_Texture = s.deck.data();
+    sky_ClientLevel.sky_Texture = s.deck.data();
     ObjectRecord plane{};
     PlaceCamera(&plane);
     for (auto _ : state) render_Frame({});
@@ -167,7 +167,7 @@ void BM_SoftwareSky(benchmark::State& state) {
     poly_SetPixelMode(POLY_MODE_16);
     pal_BuildHighColourTables();
     sky_RampsBuild();
-    sky_Texture = s.deck.data();
+    sky_ClientLevel.sky_Texture = s.deck.data();
     ObjectRecord plane{};
     PlaceCamera(&plane);
     render_Frame({});  // the view's window and scale as the frame sets them
@@ -209,7 +209,7 @@ void BM_CardFrame(benchmark::State& state) {
     hw3d_SetStatePalette(palette);
     poly_SetPixelMode(POLY_MODE_16);
     sky_RampsBuild();
-    sky_Texture = s.deck.data();
+    sky_ClientLevel.sky_Texture = s.deck.data();
     ObjectRecord plane{};
     PlaceCamera(&plane);
     for (auto _ : state) {

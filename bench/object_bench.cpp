@@ -64,7 +64,7 @@ struct Scene {
         draw_InitSurfaceDesc(&surface, screen.data(), 640, 480, bytes);
         draw_SelectSurface(&surface);
         poly_SetPixelMode(bytes == 1 ? POLY_MODE_8 : POLY_MODE_16);
-        render_ShadeTables[0] = render_ShadeTables[1] = shades.data();
+        frame_Process.render_ShadeTables[0] = frame_Process.render_ShadeTables[1] = shades.data();
         poly_SpanState.shadeTable = shades.data();
         poly_SpanState.shadeRows = 32;
         pal_DrawTables.master = pal16.data();
@@ -72,7 +72,7 @@ struct Scene {
         view_State = ViewState{};
         view_State.position = FixWorldPos{0x40000000, 0x4000000, 0x40000000};
         fix_SinCosAngles(0, 0, 0, &view_State.viewMatrix);
-        view_NearPlane = 0x1000;
+        view_Process.view_NearPlane = 0x1000;
         render_LightDirectionSet();
         // Eight rows of eight, each row twice as far as the one before: the
         // near rows fill much of the screen, the last ones use the far level.
@@ -93,7 +93,7 @@ struct Scene {
     }
     ~Scene() {
         draw_SelectSurface(nullptr);
-        render_ShadeTables[0] = render_ShadeTables[1] = nullptr;
+        frame_Process.render_ShadeTables[0] = frame_Process.render_ShadeTables[1] = nullptr;
         pal_DrawTables = PalDrawTables{};
     }
 };

@@ -74,7 +74,7 @@ struct PassSetup {
         // The ground is shaded by its light words: a shade table that keeps
         // the tile colours.
         for (size_t i = 0; i < shades.size(); i++) shades[i] = (uint8_t)i;
-        render_ShadeTables[0] = render_ShadeTables[1] = shades.data();
+        frame_Process.render_ShadeTables[0] = frame_Process.render_ShadeTables[1] = shades.data();
         draw_InitSurfaceDesc(&surface, screen.data(), 640, 480, 1);
         draw_SelectSurface(&surface);
         poly_SetPixelMode(POLY_MODE_8);
@@ -104,7 +104,7 @@ void BM_TerrainPass(benchmark::State& state) {
         terrain_DrawFrame();
         benchmark::DoNotOptimize(setup.screen.data());
     }
-    state.counters["patches"] = terrain_Pass.count;
+    state.counters["patches"] = terrain_draw_Process.terrain_Pass.count;
 }
 BENCHMARK(BM_TerrainPass)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,7 @@
 // reflection, the sensor image and the HUD glass, the radar sweep picture
 // and the stores summary of the status page.
 #include "cockpit/avionkrx.h"
+#include "render/frame_hooks.h"
 #include "render/greentable.h"
 
 #include <algorithm>
@@ -435,7 +436,7 @@ void avionkrx_ThreatMaskDraw(void) {
     draw_BlitShadedMasked(0, 0, 128, 128, 0, 0);
 }
 
-void avionkrx_GaugeChangeDetect(void) { avion_GaugeChangeDetectSample(Sample().s, vcp_CockpitPanel); }
+void avionkrx_GaugeChangeDetect(void) { avion_GaugeChangeDetectSample(Sample().s, frame_hooks_Flight.vcp_CockpitPanel); }
 
 // --- restore --------------------------------------------------------------
 
@@ -447,7 +448,7 @@ AvionRect avionkrx_MfdScreen(int32_t rowWidth, int32_t rows) {
 void avionkrx_RestoreLoresBackgrounds(void) {
     if (!g_backgroundsBuilt) BackgroundsBuild();
     if (!vcp_Flight.vcp_PanelTarget || !vcp_Process.vcp_CurrentPixels) return;
-    const int32_t view = vcp_CockpitPanel;
+    const int32_t view = frame_hooks_Flight.vcp_CockpitPanel;
     const _DRAW_SURFACE& s = draw_CurrentSurface;
     const size_t room = (size_t)std::max(0, s.width) * (size_t)std::max(0, s.height);
     // The MFD panels are not copied back but cleared whole to the screen
@@ -533,8 +534,8 @@ void Release(void) {
     avionkrx_Flight.avionkrx_GlassModel = nullptr;
     if (g_cockpitName[0]) pak_Release(g_cockpitName);
     g_cockpitName[0] = 0;
-    view_CockpitModel = nullptr;
-    vcp_Available = 0;
+    view_eye_Process.view_CockpitModel = nullptr;
+    frame_hooks_Flight.vcp_Available = 0;
     for (Image& im : g_images) im = Image{};
     MasksFree();
     BackgroundsFree();
@@ -563,11 +564,11 @@ void avionkrx_LoadAvionicAssets(void) {
     const char* name = vcp_Flight.vcp_NightByte ? sim_Process.plane.plane_CurrentDescriptor.cockpitNightModel : sim_Process.plane.plane_CurrentDescriptor.cockpitModel;
     // A type without a virtual cockpit on disk flies without the panels.
     if (!name[0] || !file_Exists(name)) return;
-    view_CockpitModel = pak_Load(name);
-    if (!view_CockpitModel) return;
+    view_eye_Process.view_CockpitModel = pak_Load(name);
+    if (!view_eye_Process.view_CockpitModel) return;
     snprintf(g_cockpitName, sizeof g_cockpitName, "%.15s", name);
-    vcp_Available = 1;
-    PALREF* palette = view_CockpitModel->palette;
+    frame_hooks_Flight.vcp_Available = 1;
+    PALREF* palette = view_eye_Process.view_CockpitModel->palette;
     const char* glass = sim_Process.plane.plane_CurrentDescriptor.glassModel;
     if (hw3d_Active && glass[0] && file_Exists(glass)) {
         avionkrx_Flight.avionkrx_GlassModel = pak_LoadPakEx(glass, palette ? g_cockpitName : nullptr, palette);

@@ -33,9 +33,9 @@ void Overlay(void) {
 
 // The screen pass's pages while flying.
 void Pages(void) {
-    if (tacmap_GoalsShown)
+    if (frame_hooks_Flight.tacmap_GoalsShown)
         tacmap_GoalsPageDraw();
-    else if (tacmap_KeysShown)
+    else if (frame_hooks_Flight.tacmap_KeysShown)
         tacmap_KeysPageDraw();
     if (tacmap_page_Flight.tacmap_PlayerListShown) tacmap_PlayerListDraw();
     if (tacmap_page_Flight.tacmap_RecentShown) hud_RepeaterDraw();

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "base/fix.h"
-#include "render/frame_hooks.h"  // hud_ProjectionFlag, hud_SymbolState
+#include "render/frame_hooks.h"  // frame_hooks_Flight.hud_ProjectionFlag, frame_hooks_Flight.hud_SymbolState
 
 // The HUD frame's state of a flight: the switches the keys set and the
 // frame's colour, scale and drawing words.

@@ -2,6 +2,7 @@
 // HUD panel, the drawing order and the tear-down; the HUD's centre, colour
 // and clip window.
 #include "cockpit/hud_draw.h"
+#include "render/frame_hooks.h"
 
 #include "cockpit/avion.h"
 #include "cockpit/hud.h"
@@ -46,7 +47,7 @@ bool LooksAway(const ObjectRecord* player) {
         return OffNose((uint32_t)view_State.angles.heading - (uint32_t)player->angles.heading) > 128 ||
                OffNose((uint32_t)view_State.angles.pitch - (uint32_t)player->angles.pitch) > 128;
     }
-    return OffNose((uint32_t)view_LookYaw) > 128 || OffNose((uint32_t)view_LookPitch) > 128;
+    return OffNose((uint32_t)view_Process.view_LookYaw) > 128 || OffNose((uint32_t)view_Process.view_LookPitch) > 128;
 }
 
 }  // namespace
@@ -84,7 +85,7 @@ void hud_FrameDraw(void) {
         return;
     }
     if (!(view_Process.ViewFlags & (VIEW_OPT_PANEL_FIRST | VIEW_OPT_TURN_FOLLOW | VIEW_OPT_PANEL))) return;
-    if (vcp_CockpitGlass) {
+    if (frame_hooks_Flight.vcp_CockpitGlass) {
         avion_HudGlassDraw();
         return;
     }
@@ -95,9 +96,9 @@ void hud_FrameDraw(void) {
     hud_frame_Flight.HudDrawing = 1;
     hud_ColourSelect();
     const _DRAW_SURFACE frame = draw_CurrentSurface;
-    const int32_t view = vcp_CockpitPanel;
+    const int32_t view = frame_hooks_Flight.vcp_CockpitPanel;
     vcp_DrawStatePush();
-    vcp_CockpitPanel = kHudView;
+    frame_hooks_Flight.vcp_CockpitPanel = kHudView;
     int32_t focal = 256 * 256 / 320, centreX = 255 * 64, centreY = 255 * 64;
     if (vcp_PanelTargetSelect() == 0) {
         focal = draw_CurrentSurface.xScale;
@@ -116,7 +117,7 @@ void hud_FrameDraw(void) {
     hud_frame_Flight.HudTextSize[1] = (6 * hud_frame_Flight.HudScaleY) >> 8;
     font_SetStrokeRotation(0, hud_frame_Flight.HudTextSize[0], hud_frame_Flight.HudTextSize[1], 0);
     vcp_DrawStatePop();
-    vcp_CockpitPanel = view;
+    frame_hooks_Flight.vcp_CockpitPanel = view;
     if (!otw_State.locked) {
         otw_LockSurface();
         hud_frame_Flight.HudSurfaceLocked = 1;

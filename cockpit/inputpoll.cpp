@@ -3,6 +3,7 @@
 // states given their keys, and the camera axes applied to the pilot's head or
 // the view.
 #include "cockpit/inputpoll.h"
+#include "render/frame_hooks.h"
 
 #include <cmath>
 #include <cstring>
@@ -49,7 +50,7 @@ constexpr ZoomStep kZoom[4] = {
 void Zoom(int32_t step) {
     if (step < 0 || step > 3) return;
     const ZoomStep& z = kZoom[step];
-    if (tacmap_Shown) {
+    if (frame_hooks_Flight.tacmap_Shown) {
         if (z.out)
             tacmap_ZoomOut(z.fast);
         else
@@ -60,7 +61,7 @@ void Zoom(int32_t step) {
         hud_frame_Flight.hud_ListPosition += z.list;
         return;
     }
-    if (tacmap_KeysShown) {
+    if (frame_hooks_Flight.tacmap_KeysShown) {
         int32_t last = input_Process.inmap.inmap_ActiveMap ? input_Process.inmap.inmap_ActiveMap->inputCount - 1 : 0;
         if (last < 0) last = 0;
         int32_t line = tacmap_page_Flight.tacmap_KeysScroll + z.list;
@@ -78,7 +79,7 @@ void Zoom(int32_t step) {
     if (view_Process.ViewFlags & VIEW_OPT_COCKPIT_LAYERS)
         mfd_MapZoomAdjust(z.mfdZoom);
     else if (view_Process.ViewFlags & VIEW_OPT_ZOOM_DISTANCE)
-        view_CameraDistance = (int32_t)((uint32_t)view_CameraDistance + (uint32_t)z.viewZoom);
+        view_Process.view_CameraDistance = (int32_t)((uint32_t)view_Process.view_CameraDistance + (uint32_t)z.viewZoom);
 }
 
 // --- HUD, screens and pages ---------------------------------------------------
@@ -97,7 +98,7 @@ void Chat(uint32_t target) {
 void AbortMission(void) {
     if (net_Process.client.Client_PlayerObjectIndex == -1) return;
     // Over the map, Escape closes the map: the flight is not left from it.
-    if (tacmap_Shown) {
+    if (frame_hooks_Flight.tacmap_Shown) {
         Client_MapClose();
         return;
     }
@@ -125,20 +126,20 @@ void SquadronNames(void) {
 void RecentMessages(void) {
     if (net_Process.client_screen.Client_ScreenStateCurrent) return;
     Toggle(tacmap_page_Flight.tacmap_RecentShown);
-    tacmap_GoalsShown = 0;
-    tacmap_KeysShown = 0;
+    frame_hooks_Flight.tacmap_GoalsShown = 0;
+    frame_hooks_Flight.tacmap_KeysShown = 0;
 }
 
 void MissionObjectives(void) {
-    if (view_SinglePlayerFlight()) Toggle(tacmap_GoalsShown);
+    if (view_SinglePlayerFlight()) Toggle(frame_hooks_Flight.tacmap_GoalsShown);
 }
 
 void TacticalMap(void) {
-    if (tacmap_Shown) {
+    if (frame_hooks_Flight.tacmap_Shown) {
         Client_MapClose();
         return;
     }
-    tacmap_Shown = 1;
+    frame_hooks_Flight.tacmap_Shown = 1;
     input_Process.actions.inmap_ScreenStateRequest = INPUT_SCREEN_TACTICAL_MAP;
 }
 
@@ -183,8 +184,8 @@ void CameraAxes(void) {
     uint32_t dYaw = (uint32_t)Nearest(s.cameraX * 1023.0f) << 7;
     uint32_t dPitch = (uint32_t)Nearest(s.cameraY * 1023.0f) << 6;
     if (view_Process.ViewFlags & VIEW_OPT_CHASE) dPitch = 0u - dPitch;
-    view_LookYaw = (int32_t)((uint32_t)view_LookYaw + dYaw);
-    view_LookPitch = (int32_t)((uint32_t)view_LookPitch + dPitch);
+    view_Process.view_LookYaw = (int32_t)((uint32_t)view_Process.view_LookYaw + dYaw);
+    view_Process.view_LookPitch = (int32_t)((uint32_t)view_Process.view_LookPitch + dPitch);
 }
 
 }  // namespace
@@ -205,7 +206,7 @@ void cockpit_InputAction(const InputAction& a) {
     case INPUT_ACTION_MISSION_OBJECTIVES: MissionObjectives(); break;
     case INPUT_ACTION_TACTICAL_MAP: TacticalMap(); break;
     case INPUT_ACTION_SCORE: Score(); break;
-    case INPUT_ACTION_KEYS: Toggle(tacmap_KeysShown); break;
+    case INPUT_ACTION_KEYS: Toggle(frame_hooks_Flight.tacmap_KeysShown); break;
     case INPUT_ACTION_PAUSE: Pause(); break;
     case INPUT_ACTION_VIEW_MODE: view_KeyMode(a.parameter, a.flag); break;
     case INPUT_ACTION_ZOOM: Zoom(a.parameter); break;

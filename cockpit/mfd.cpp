@@ -2,6 +2,7 @@
 // pages, the enlarged MFD view and the MFDs over the out-the-window frame;
 // the threat panel.
 #include "cockpit/mfd.h"
+#include "render/frame_hooks.h"
 
 #include <cmath>
 
@@ -85,7 +86,7 @@ void MfdDraw(bool right) {
     bool lockedHere = false;
     bool drawable = true;
     if (!enlarged) {
-        const bool cockpit3d = (view_Process.ViewFlags & VIEW_OPT_HIDE_VIEWED) && !view_Words.cockpitToCockpit;
+        const bool cockpit3d = (view_Process.ViewFlags & VIEW_OPT_HIDE_VIEWED) && !view_Process.view_Words.cockpitToCockpit;
         if ((g_podVideo || mfd_PageKeepsPicture(page)) && cockpit3d) {
             drawable = PanelReselect();
         } else if (hw3d_Active && !vcp_Flight.vcp_PanelTarget && !Locked()) {
@@ -205,7 +206,7 @@ void mfd_PodVideoDraw(void) {
     if (!player || !draw_CurrentSurface.base) return;
     const ViewState view = view_State;
     const uint32_t flags = view_Process.ViewFlags;
-    const int32_t nearA = view_NearPlane, nearB = ViewNearDistance;
+    const int32_t nearA = view_Process.view_NearPlane, nearB = ViewNearDistance;
     const int32_t card = hw3d_Active;
     // The pod's eye: the aircraft's frame moved by the pod's offsets and
     // turned to where the pod looks.
@@ -230,15 +231,15 @@ void mfd_PodVideoDraw(void) {
     const _DRAW_SURFACE surface = draw_CurrentSurface;
     RestoreBackground();
     draw_CurrentSurface.xScale = narrow ? 8627 : 2442;
-    view_NearPlane = ViewNearDistance = narrow ? 0x2A0000 : 0xC0000;
+    view_Process.view_NearPlane = ViewNearDistance = narrow ? 0x2A0000 : 0xC0000;
     hw3d_Active = 0;
     // The pod's video: the terrain and its objects in the sensor's greens.
-    terrain_LantirnPass = 1;
+    terrain_draw_Process.terrain_LantirnPass = 1;
     terrain_DrawFrame();
-    terrain_LantirnPass = 0;
+    terrain_draw_Process.terrain_LantirnPass = 0;
     hw3d_Active = card;
     draw_CurrentSurface = surface;
-    view_NearPlane = nearA;
+    view_Process.view_NearPlane = nearA;
     ViewNearDistance = nearB;
     view_Process.ViewFlags = flags;
     view_State = view;
@@ -276,8 +277,8 @@ void mfd_SituationPageDraw(void) {
 }
 
 void vcp_MfdEnlargedDraw(void) {
-    const int32_t saved = vcp_CockpitPanel;
-    vcp_CockpitPanel = 22;
+    const int32_t saved = frame_hooks_Flight.vcp_CockpitPanel;
+    frame_hooks_Flight.vcp_CockpitPanel = 22;
     vcp_DrawStatePush();
     vcp_ScreenTargetSelect();
     const _DRAW_SURFACE& s = draw_CurrentSurface;
@@ -311,15 +312,15 @@ void vcp_MfdEnlargedDraw(void) {
     mfd_DrawEnlargedSituation();
     mfd_Process.mfd_EnlargedFlag = enlarged;
     vcp_DrawStatePop();
-    vcp_CockpitPanel = saved;
+    frame_hooks_Flight.vcp_CockpitPanel = saved;
 }
 
 void vcp_MfdOverlayDraw(void) {
     mfd_Process.mfd_EnlargedFlag = 1;
     bool lockedHere = false;
     const ObjectRecord* player = net_Process.client.Client_PlayerObject;
-    if ((view_Process.ViewFlags & VIEW_OPT_PANEL) && !view_Words.cockpitToCockpit) {
-        const int32_t view = vcp_CockpitPanel;
+    if ((view_Process.ViewFlags & VIEW_OPT_PANEL) && !view_Process.view_Words.cockpitToCockpit) {
+        const int32_t view = frame_hooks_Flight.vcp_CockpitPanel;
         if (view == 3 || view == 5) {
             const bool right = view == 5;
             const int32_t x0 = right ? 69 : 68, y0 = right ? 28 : 30;
@@ -340,13 +341,13 @@ void vcp_MfdOverlayDraw(void) {
             away = AwayFrom(Steps(view_State.angles.heading - player->angles.heading), 64) ||
                    AwayFrom(Steps(view_State.angles.pitch - player->angles.pitch), 64);
         } else {
-            away = AwayFrom(Steps(view_LookPitch), 128) || AwayFrom(Steps(view_LookYaw), 128);
+            away = AwayFrom(Steps(view_Process.view_LookPitch), 128) || AwayFrom(Steps(view_Process.view_LookYaw), 128);
         }
         if (!away) {
-            const int32_t saved = vcp_CockpitPanel;
+            const int32_t saved = frame_hooks_Flight.vcp_CockpitPanel;
             for (int32_t side = 0; side < 2; side++) {
                 vcp_DrawStatePush();
-                vcp_CockpitPanel = side ? 5 : 3;
+                frame_hooks_Flight.vcp_CockpitPanel = side ? 5 : 3;
                 // The first two panels of the set are the MFDs; the clip
                 // window runs round the outline 0-1-3-2.
                 const VcursorPanel* p = vcursor_PanelSet;
@@ -368,7 +369,7 @@ void vcp_MfdOverlayDraw(void) {
                 }
                 vcp_DrawStatePop();
             }
-            vcp_CockpitPanel = saved;
+            frame_hooks_Flight.vcp_CockpitPanel = saved;
         }
     }
     if (lockedHere && Locked()) otw_UnlockSurface();

@@ -145,7 +145,7 @@ ViewModeRecord* PanelViewMode(int32_t code) {
         {48, VIEW_MODE_STATUS},  {49, VIEW_MODE_DEFENSE},    {50, VIEW_MODE_THROTTLE},
     };
     for (const auto& m : kModes)
-        if (m[0] == code) return &view_ModeTable[m[1]];
+        if (m[0] == code) return &view_Process.view_ModeTable[m[1]];
     return nullptr;
 }
 

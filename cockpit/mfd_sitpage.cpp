@@ -2,6 +2,7 @@
 // the own aircraft three quarters of the way down, heading up, with the
 // target readout, an attitude symbol and the sub-mode's title.
 #include "cockpit/mfd_sitpage.h"
+#include "render/frame_hooks.h"
 
 #include "base/text.h"
 #include "cockpit/avion.h"
@@ -126,7 +127,7 @@ const DrawShapeCommand* AttitudeShape(const ObjectRecord* own) {
 }
 
 bool Titled(void) {
-    const int32_t view = vcp_CockpitPanel;
+    const int32_t view = frame_hooks_Flight.vcp_CockpitPanel;
     return (view == 3 && !mfd_PageShown[0]) || (view == 5 && !mfd_PageShown[1]);
 }
 

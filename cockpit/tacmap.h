@@ -6,7 +6,7 @@
 
 #include "base/fix.h"
 #include "net/squadron.h"  // the squadrons the score and player pages name
-#include "render/frame_hooks.h"  // tacmap_Shown, tacmap_GoalsShown, tacmap_KeysShown
+#include "render/frame_hooks.h"  // frame_hooks_Flight.tacmap_Shown, frame_hooks_Flight.tacmap_GoalsShown, frame_hooks_Flight.tacmap_KeysShown
 #include "sim/goals.h"  // the goal lists and the mission outcome
 // The zoom steps of the open map: 2048, or 6144 when fast, kept within
 // TACMAP_ZOOM_MIN..TACMAP_ZOOM_MAX.

@@ -25,6 +25,7 @@
 #include "net/player.h"
 #include "net/net_state.h"
 #include "platform/simlog.h"
+#include "render/frame_hooks.h"
 #include "render/render.h"
 #include "render/view.h"
 #include "base/runner.h"
@@ -401,7 +402,7 @@ void KeepForFrontEnd(void) {
 }  // namespace
 
 void tacmap_DebriefDraw(void) {
-    tacmap_page_Flight.tacmap_RecentShown = tacmap_GoalsShown = tacmap_KeysShown = 0;
+    tacmap_page_Flight.tacmap_RecentShown = frame_hooks_Flight.tacmap_GoalsShown = frame_hooks_Flight.tacmap_KeysShown = 0;
     g_DebriefShownCount = 0;
     const DebriefColumns c = Columns();
     tacmap_PageBox(20, 20, 300, 220, 20, 20, 280, 200, 5);

@@ -1,6 +1,7 @@
 // The cockpit panel module: the panel views and their caches, the drawing
 // target and state save, the MFD zoom and the panel redraw scheduler.
 #include "cockpit/vcp.h"
+#include "render/frame_hooks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -74,7 +75,7 @@ bool MfdKeepsPicture(int32_t group) {
 void Repaint(int32_t view, bool restore, int32_t routines, bool defer, int32_t group, bool count = true,
              bool (*unchanged)(void) = nullptr) {
     vcp_DrawStatePush();
-    vcp_CockpitPanel = view;
+    frame_hooks_Flight.vcp_CockpitPanel = view;
     if (vcp_PanelTargetSelect() == 0 && !(unchanged && unchanged())) {
         if (restore) avionkrx_RestoreLoresBackgrounds();
         if (view == 3) {
@@ -182,7 +183,7 @@ void vcp_ViewportFromRect(int32_t view) {
 }
 
 int32_t vcp_PanelTargetSelect(void) {
-    const int32_t view = vcp_CockpitPanel - 1;
+    const int32_t view = frame_hooks_Flight.vcp_CockpitPanel - 1;
     if (view < 0 || view >= VCP_VIEWS) return -1;
     const VcpView& v = vcp_Views[view];
     vcp_Flight.vcp_PanelTarget = 1;
@@ -235,7 +236,7 @@ void vcp_ScreenTargetSelect(void) {
     const _DRAW_SURFACE& d = draw_CurrentSurface;
     if (d.base && d.bytesPerPixel > 0) draw_SetBlitDest(d.base, d.bytesPerRow / d.bytesPerPixel);
     g_screenScale = draw_CurrentSurface.widthScale ? draw_CurrentSurface.widthScale : 65536;
-    vcp_ViewportFromRect(vcp_CockpitPanel - 1);
+    vcp_ViewportFromRect(frame_hooks_Flight.vcp_CockpitPanel - 1);
     vcp_Process.vcp_DisplayScale[0] = vcp_Process.vcp_DisplayScale[1] = g_screenScale;
     vcp_DisplayFactorUpdate();
 }
@@ -250,7 +251,7 @@ void vcp_DrawStatePush(void) {
     // cockpit model pass kept while the 3D cockpit view is on.
     const ObjectRecord* player = net_Process.client.Client_PlayerObject;
     FixAngles a{};
-    if ((view_Process.ViewFlags & VIEW_OPT_HIDE_VIEWED) && !view_Words.cockpitToCockpit) a = vcp_Flight.vcp_SavedAngles;
+    if ((view_Process.ViewFlags & VIEW_OPT_HIDE_VIEWED) && !view_Process.view_Words.cockpitToCockpit) a = vcp_Flight.vcp_SavedAngles;
     else if (player) a = player->angles;
     fix_SinCosAngles(a.heading, a.pitch, a.roll, &vcp_Process.vcp_DisplayTrig);
     fix_TrigToDouble(&vcp_Process.vcp_DisplayTrig);
@@ -319,7 +320,7 @@ void vcp_HudPanelClear(void) {
 
 void vcp_InstrumentsDraw(void) {
     const bool pending = vcp_Flight.vcp_BackgroundsPending || vcp_Process.vcp_FullRepaintPending;
-    if (!view_Words.cockpitToCockpit && !pending && !(view_Process.ViewFlags & VIEW_OPT_PANEL_FIRST)) return;
+    if (!view_Process.view_Words.cockpitToCockpit && !pending && !(view_Process.ViewFlags & VIEW_OPT_PANEL_FIRST)) return;
     if (!pending && view_Process.ViewedObject != net_Process.client.Client_PlayerObject) return;
     if (vcp_Flight.vcp_BackgroundsPending) {
         vcp_Flight.vcp_BackgroundsPending = 0;
@@ -438,11 +439,11 @@ void vcp_PanelViewSelect(int32_t mode) {
 void vcp_PanelViewDraw(void) {
     if (!net_Process.client.Client_PlayerObject || view_Process.ViewedObject != net_Process.client.Client_PlayerObject) return;
     if (vcp_Process.vcp_FullRepaintPending) {
-        const int32_t view = vcp_CockpitPanel;
+        const int32_t view = frame_hooks_Flight.vcp_CockpitPanel;
         vcp_InstrumentsDraw();
-        vcp_CockpitPanel = view;
+        frame_hooks_Flight.vcp_CockpitPanel = view;
     }
-    const int32_t view = vcp_CockpitPanel;
+    const int32_t view = frame_hooks_Flight.vcp_CockpitPanel;
     if (view < 1 || view > VCP_VIEWS) return;
     void (*routine)(void) = vcp_Views[view - 1].draw;
     if (!routine) return;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/life.h"
+#include "render/frame_hooks.h"
 
 #include "cockpit/avion.h"
 #include "cockpit/avionkrx.h"
@@ -82,18 +83,18 @@ uint32_t FillValue(int32_t r, int32_t g, int32_t b) {
 void vcp_Cockpit3dPass(void) {
     if (hw3d_Active && hw3d_Descriptor.setValue) hw3d_Descriptor.setValue(-1024);
     ObjectRecord* o = net_Process.client.Client_PlayerObject;
-    if (!view_CockpitModel || !o) return;
-    const int32_t nearA = view_NearPlane, nearB = ViewNearDistance;
-    view_NearPlane = ViewNearDistance = kCockpitNear;
-    const int32_t projection = hud_ProjectionFlag;
-    hud_ProjectionFlag = 1;
+    if (!view_eye_Process.view_CockpitModel || !o) return;
+    const int32_t nearA = view_Process.view_NearPlane, nearB = ViewNearDistance;
+    view_Process.view_NearPlane = ViewNearDistance = kCockpitNear;
+    const int32_t projection = frame_hooks_Flight.hud_ProjectionFlag;
+    frame_hooks_Flight.hud_ProjectionFlag = 1;
     // The glass flag asks the HUD for its glass alone; it is put back, so
     // that the frame's own HUD pass draws the whole HUD afterwards.
-    vcp_CockpitGlass = 1;
+    frame_hooks_Flight.vcp_CockpitGlass = 1;
     plane_HookHud(0);
-    vcp_CockpitGlass = 0;
-    hud_ProjectionFlag = projection;
-    view_NearPlane = nearA;
+    frame_hooks_Flight.vcp_CockpitGlass = 0;
+    frame_hooks_Flight.hud_ProjectionFlag = projection;
+    view_Process.view_NearPlane = nearA;
     ViewNearDistance = nearB;
     if (vcp_pass_Flight.vcp_CockpitClear) {
         if (hw3d_Active) {
@@ -105,19 +106,19 @@ void vcp_Cockpit3dPass(void) {
     }
     LightTableScope light;
     if (avionkrx_Flight.avionkrx_GlassModel) ModelDraw(o, avionkrx_Flight.avionkrx_GlassModel);
-    ModelDraw(o, view_CockpitModel);
+    ModelDraw(o, view_eye_Process.view_CockpitModel);
 }
 
 void vcp_Cockpit3dModel(void) {
     ObjectRecord* o = net_Process.client.Client_PlayerObject;
-    if (!view_CockpitModel || !o) return;
+    if (!view_eye_Process.view_CockpitModel || !o) return;
     LightTableScope light;
-    ModelDraw(o, view_CockpitModel);
+    ModelDraw(o, view_eye_Process.view_CockpitModel);
 }
 
 void vcp_CockpitModelPass(void) {
     ObjectRecord* o = net_Process.client.Client_PlayerObject;
-    if (!view_CockpitModel || !o) return;
+    if (!view_eye_Process.view_CockpitModel || !o) return;
     if (world_Process.level.level_Palref) pal_SelectPalref(world_Process.level.level_Palref, 1);
     const bool night = vcp_Flight.vcp_NightByte != 0;
     if (hw3d_Active) {
@@ -132,7 +133,7 @@ void vcp_CockpitModelPass(void) {
         render_FrameBufferFill(night ? FillValue(8, 8, 8) : FillValue(84, 80, 84));
     }
     _PAK_HEADER* own = o->model;
-    o->model = view_CockpitModel;
+    o->model = view_eye_Process.view_CockpitModel;
     avion_InstrumentsHookCall();
     o->model = own;
     const FixAngles angles = o->angles;
@@ -143,7 +144,7 @@ void vcp_CockpitModelPass(void) {
     o->drawFlags &= (uint8_t)~RENDER_DRAW_NEVER;
     {
         LightTableScope light;
-        ModelDraw(o, view_CockpitModel);
+        ModelDraw(o, view_eye_Process.view_CockpitModel);
     }
     o->drawFlags = flags;
     o->angles = angles;

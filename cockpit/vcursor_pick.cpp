@@ -86,7 +86,7 @@ bool Cockpit3dView(void) { return (view_Process.ViewFlags & VIEW_OPT_HIDE_VIEWED
 // Where the cockpit model is drawn unturned (the viewed object hidden, no
 // change between cockpit eyes under way: the panel views), its panels are
 // picked unturned too, only moved with the aircraft.
-bool PanelsUnturned(void) { return (view_Process.ViewFlags & VIEW_OPT_HIDE_VIEWED) && !view_Words.cockpitToCockpit; }
+bool PanelsUnturned(void) { return (view_Process.ViewFlags & VIEW_OPT_HIDE_VIEWED) && !view_Process.view_Words.cockpitToCockpit; }
 
 Turn PanelTurn(void) {
     if (PanelsUnturned() || !net_Process.client.Client_PlayerObject) return kNoTurn;
@@ -127,7 +127,7 @@ bool PanelTest(const VcursorPanel* p, const Turn& frame, const Vec& origin, cons
 // its axes), which the panel corners are held from; zero without a model.
 FixVec3 HeadEye(void) {
     FixVec3 e{};
-    view_CockpitEyeOffset(view_CockpitModel, 7, &e);
+    view_CockpitEyeOffset(view_eye_Process.view_CockpitModel, 7, &e);
     return e;
 }
 
@@ -235,7 +235,7 @@ void vcursor_PanelHitUpdate(void) {
     // cursor the player is not moving: it points at nothing until the eye
     // comes to rest, so a click then presses no button it happened to cross.
     const VcursorLabel* label = nullptr;
-    if (view_Words.cockpitToCockpit)
+    if (view_Process.view_Words.cockpitToCockpit)
         input_Process.vcursor.vcursor_PanelNumber = input_Process.vcursor.vcursor_PanelU = input_Process.vcursor.vcursor_PanelV = -1;
     else
         label = vcursor_PanelPick();

@@ -109,7 +109,7 @@ void dbg_DrawBombDebug(void) {
             draw_Diamond3D(&b->release, 8, DBG_RED);
             // The bomb's marker blinks between '+' and 'x' while it falls.
             if (const ObjectRecord* w = obj_HandleResolve(&b->handle)) {
-                if (render_FrameCounter & 1)
+                if (frame_Process.render_FrameCounter & 1)
                     draw_Plus3D(&w->position, 8, DBG_WHITE);
                 else
                     draw_Cross3D(&w->position, 8, DBG_WHITE);

@@ -44,7 +44,7 @@ void dbg_ShadowLine(const BitmapFont* font, int32_t x, int32_t y, int32_t colour
 
 void dbg_DrawFrameRate(void) {
     if (!cvar_Get(CVAR_FRAME_RATE)) return;
-    dbg_ShadowLine(dbg_SmallFont(), 10, 380, DBG_CYAN, "%3.2fp", render_FrameRate);
+    dbg_ShadowLine(dbg_SmallFont(), 10, 380, DBG_CYAN, "%3.2fp", frame_Process.render_FrameRate);
 }
 
 // The card driver's statistics are its three counters, one line each.

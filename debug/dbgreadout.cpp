@@ -116,7 +116,7 @@ void dbg_DrawVoiceTable(void) {
 }
 
 void dbg_DrawFrameRateLine(void) {
-    At(5, 81, DBG_CYAN, "framerate = %3.2fp, ClientObjs = %d", render_FrameRate, ChainLength(net_Flight.client.Client.knownObjects));
+    At(5, 81, DBG_CYAN, "framerate = %3.2fp, ClientObjs = %d", frame_Process.render_FrameRate, ChainLength(net_Flight.client.Client.knownObjects));
 }
 
 void dbg_DrawNetStatistics(void) {
@@ -266,7 +266,7 @@ void dbg_DrawFeedbackPage(void) {
 }
 
 void dbg_DrawTerrainCount(void) {
-    dbg_ShadowLine(dbg_SmallFont(), 10, 200, DBG_CYAN, "%ld", (long)terrain_Pass.frameStamp);
+    dbg_ShadowLine(dbg_SmallFont(), 10, 200, DBG_CYAN, "%ld", (long)terrain_draw_Process.terrain_Pass.frameStamp);
 }
 
 // Where the label buffer is shown: kept, and never moved.
@@ -449,7 +449,7 @@ void dbg_DrawReadoutTemplates(void) {
         plane && plane->descriptor == &sim_Process.plane.plane_TypeKrx ? &jet_Record(const_cast<_PLANE*>(plane))->state : nullptr;
     auto scaled = [&](float JetState::*field, float scale) { return jet ? (int32_t)(jet->*field * scale) : 0; };
     const int32_t values[11] = {
-        render_FrameCounter,
+        frame_Process.render_FrameCounter,
         jet ? (int32_t)(jet->engine.rpm * 1000.0f) : 0,
         net_Flight.client.Client.packetFrame,
         FreeChainLength(b.clientObjectFree),

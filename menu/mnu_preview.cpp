@@ -47,32 +47,32 @@ struct ViewWords {
 
 void ViewSave(ViewWords* w) {
     w->state = view_State;
-    w->yaw = view_LookYaw;
-    w->pitch = view_LookPitch;
-    w->roll = view_Words.lookRoll;
-    w->distance = view_CameraDistance;
-    w->placed = view_Words.cameraPlaced;
-    w->nearPlane = view_NearPlane;
+    w->yaw = view_Process.view_LookYaw;
+    w->pitch = view_Process.view_LookPitch;
+    w->roll = view_Process.view_Words.lookRoll;
+    w->distance = view_Process.view_CameraDistance;
+    w->placed = view_Process.view_Words.cameraPlaced;
+    w->nearPlane = view_Process.view_NearPlane;
     w->nearDistance = ViewNearDistance;
     w->surface = draw_CurrentSurface;
-    w->shadeTables[0] = render_ShadeTables[0];
-    w->shadeTables[1] = render_ShadeTables[1];
+    w->shadeTables[0] = frame_Process.render_ShadeTables[0];
+    w->shadeTables[1] = frame_Process.render_ShadeTables[1];
     w->spanShade = poly_SpanState.shadeTable;
     w->spanRows = poly_SpanState.shadeRows;
 }
 
 void ViewRestore(const ViewWords& w) {
     view_State = w.state;
-    view_LookYaw = w.yaw;
-    view_LookPitch = w.pitch;
-    view_Words.lookRoll = w.roll;
-    view_CameraDistance = w.distance;
-    view_Words.cameraPlaced = w.placed;
-    view_NearPlane = w.nearPlane;
+    view_Process.view_LookYaw = w.yaw;
+    view_Process.view_LookPitch = w.pitch;
+    view_Process.view_Words.lookRoll = w.roll;
+    view_Process.view_CameraDistance = w.distance;
+    view_Process.view_Words.cameraPlaced = w.placed;
+    view_Process.view_NearPlane = w.nearPlane;
     ViewNearDistance = w.nearDistance;
     draw_SelectSurface(&w.surface);
-    render_ShadeTables[0] = w.shadeTables[0];
-    render_ShadeTables[1] = w.shadeTables[1];
+    frame_Process.render_ShadeTables[0] = w.shadeTables[0];
+    frame_Process.render_ShadeTables[1] = w.shadeTables[1];
     poly_SpanState.shadeTable = w.spanShade;
     poly_SpanState.shadeRows = w.spanRows;
 }
@@ -179,7 +179,7 @@ int32_t mnu_LoadoutPreviewDraw(_PAK_HEADER* model, int32_t yaw, int32_t pitch, i
                (size_t)kWidth * 2);
     poly_SetPixelMode(POLY_MODE_16);
     if (menu_Process.mnu_preview.shadeTable) {
-        render_ShadeTables[0] = render_ShadeTables[1] = menu_Process.mnu_preview.shadeTable;
+        frame_Process.render_ShadeTables[0] = frame_Process.render_ShadeTables[1] = menu_Process.mnu_preview.shadeTable;
         poly_SpanState.shadeTable = menu_Process.mnu_preview.shadeTable;
         poly_SpanState.shadeRows = PAL_SHADE_ROWS;
     }
@@ -193,12 +193,12 @@ int32_t mnu_LoadoutPreviewDraw(_PAK_HEADER* model, int32_t yaw, int32_t pitch, i
     aircraft.position = {kPlace, kPlace, kPlace};
     aircraft.drawFlags = RENDER_DRAW_NO_CULL | RENDER_DRAW_SCALED;
     aircraft.scale = FitScale(model);
-    view_LookYaw = yaw;
-    view_LookPitch = pitch;
-    view_Words.lookRoll = 0;
-    view_CameraDistance = distance;
-    view_Words.cameraPlaced = 0;
-    view_NearPlane = ViewNearDistance = 0x1000;
+    view_Process.view_LookYaw = yaw;
+    view_Process.view_LookPitch = pitch;
+    view_Process.view_Words.lookRoll = 0;
+    view_Process.view_CameraDistance = distance;
+    view_Process.view_Words.cameraPlaced = 0;
+    view_Process.view_NearPlane = ViewNearDistance = 0x1000;
     view_OrbitCameraSetC(&aircraft, &menu_Process.mnu_preview.mnu_PreviewSurface);
     const FixAngles& a = view_State.angles;
     fix_SinCosAngles((int32_t)(0u - (uint32_t)a.heading), (int32_t)(0u - (uint32_t)a.pitch),

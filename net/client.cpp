@@ -27,7 +27,7 @@
 #include "net/server_calls.h"
 #include "platform/simlog.h"
 #include "platform/winmsg.h"
-#include "render/frame_hooks.h"  // tacmap_Shown
+#include "render/frame_hooks.h"  // frame_hooks_Flight.tacmap_Shown
 #include "render/render.h"
 #include "render/levelcolours.h"
 #include "render/particle.h"
@@ -590,7 +590,7 @@ void CtfStartView(void) {
     if (net_Process.client.Client_CtfStart != 1) return;
     Client_ViewRequestsApply();
     render_ScreenStateSet(RENDER_SCREEN_AIRCRAFT_CHOICE);
-    view_Words.pending = &view_ModeTable[0];
+    view_Process.view_Words.pending = &view_Process.view_ModeTable[0];
     Client_MapClose();
     view_ModeSelect();
 }
@@ -686,12 +686,12 @@ void Client_CameraStep(void) {
             plane_HookClientFrame(0);
         }
     }
-    if (view_CameraAutoSpin && ExternalView()) {
+    if (view_Process.view_CameraAutoSpin && ExternalView()) {
         // The external camera circles the aircraft by itself.
         c.heading = WrapDegrees(c.heading + 0.5f);
-        if (view_CameraFirst) view_CameraFirst->saved[1] = WrapDegrees(view_CameraFirst->saved[1] + 0.5f);
+        if (view_cam_ClientLevel.view_CameraFirst) view_cam_ClientLevel.view_CameraFirst->saved[1] = WrapDegrees(view_cam_ClientLevel.view_CameraFirst->saved[1] + 0.5f);
         if (view_ModeCurrentGet() == VIEW_MODE_FOLLOW) {
-            ViewModeRecord& m = view_ModeTable[VIEW_MODE_FOLLOW];
+            ViewModeRecord& m = view_Process.view_ModeTable[VIEW_MODE_FOLLOW];
             m.lookYaw = (int32_t)(((uint32_t)m.lookYaw - EXTERNAL_YAW_STEP) & FIX_ANGLE_MASK);
         }
     }
@@ -725,7 +725,7 @@ void Client_BindPlayerObject(void) {
     Client_ViewRequestsApply();
     for (int32_t i = 0; i < VIEW_MODE_COUNT; i++)
         if (i != VIEW_MODE_MISSILE && i != VIEW_MODE_TARGET)
-            view_ModeTable[i].viewedObject = net_Process.client.Client_PlayerObject;
+            view_Process.view_ModeTable[i].viewedObject = net_Process.client.Client_PlayerObject;
     view_Reset();
     // A new player object starts with no screen open.
     net_Process.client_screen.Client_ScreenStateCurrent = net_Process.client_screen.Client_ScreenStatePrevious = nullptr;
@@ -934,7 +934,7 @@ int32_t FrameSteps(void) {
     if (app_Settings.AUX_VOICE_DIALOG) mask |= 0x20;
     sndtrig_SetConditionMask(mask);
     // The tactical map takes the arrows, an open chat line the typing keys.
-    inmap_KeyTableSelect(tacmap_Shown ? 3 : (TextInputOpen() ? 2 : 1));
+    inmap_KeyTableSelect(frame_hooks_Flight.tacmap_Shown ? 3 : (TextInputOpen() ? 2 : 1));
 
     if (!Client_Started()) {
         Client_ReceiveAll();
@@ -972,7 +972,7 @@ int32_t FrameSteps(void) {
         }
         if ((net_Flight.client.Client.frame & (uint32_t)net_Flight.client.Client.mask) == 0) Client_BuildAndSend();
         view_LookAnglesEase(sim_Flight.plane.plane_Current && (sim_Flight.plane.plane_Current->flags & PLANE_ON_GROUND) ? 1 : 0);
-        const uint32_t switches = view_Words.switches;
+        const uint32_t switches = view_Process.view_Words.switches;
         view_TrackUpdate(sim_ServerLevel.weapon_hit.weapon_LastLaunch);
         Client_MapCloseOnSwitch(switches);
         Client_CameraStep();
@@ -981,10 +981,10 @@ int32_t FrameSteps(void) {
         // eye exactly.
         MathVec3 offset{net_Flight.client.Client.camera.eye[0], net_Flight.client.Client.camera.eye[1],
                         net_Flight.client.Client.camera.eye[2]};
-        view_CameraOffsetSet(view_CameraFirst, &offset);
-        for (_CAM* cam : {view_CameraFirst, view_CameraSecond}) view_CameraModeFrame(cam);
+        view_CameraOffsetSet(view_cam_ClientLevel.view_CameraFirst, &offset);
+        for (_CAM* cam : {view_cam_ClientLevel.view_CameraFirst, view_cam_ClientLevel.view_CameraSecond}) view_CameraModeFrame(cam);
         // The zoom actions work on the camera of an external view.
-        app_FocusObjectSet(ExternalView() ? view_CameraFirst : nullptr);
+        app_FocusObjectSet(ExternalView() ? view_cam_ClientLevel.view_CameraFirst : nullptr);
         // The frame's messages go with its number.
         Client_PlayerMessagesSend();
         net_Flight.client.Client.frame++;
@@ -1049,7 +1049,7 @@ void Client_Draw(void) {
     const PlaneFrameAsk& ask = sim_Flight.plane_player.plane_FrameAsk;
     const ScreenStateEntry* screen = net_Process.client_screen.Client_ScreenStateCurrent;
     // The view mode asked for during the frame is switched to at its end.
-    const uint32_t switches = view_Words.switches;
+    const uint32_t switches = view_Process.view_Words.switches;
     RenderTexts texts;
     if (net_Process.upcalls.net_Debug.overlayTexts) net_Process.upcalls.net_Debug.overlayTexts(&texts);
     render_Frame(RenderFrameInput{ask.gEffectKind, ask.gEffectLevel, ask.shake, ask.endOfFlight, screen,

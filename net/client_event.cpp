@@ -163,7 +163,7 @@ void OnBeenKilled(const MsgRecord* ev) {
         p->think = plane_DeathThink;
         p->frameCounter = 0;
         Client_ViewRequestsApply();
-        if (!view_CameraFirst || !view_CameraIsExternal(view_CameraFirst)) view_ModeRequest(VIEW_MODE_DEFAULT);
+        if (!view_cam_ClientLevel.view_CameraFirst || !view_CameraIsExternal(view_cam_ClientLevel.view_CameraFirst)) view_ModeRequest(VIEW_MODE_DEFAULT);
     } else {
         p->think = plane_RespawnWait;
         p->frameCounter = 200;
@@ -420,7 +420,7 @@ void Client_ObjectDetach(ObjectRecord* o) {
     // default view takes over.
     Client_ViewRequestsApply();
     for (int32_t i = 0; i < VIEW_MODE_COUNT; i++)
-        if (view_ModeTable[i].viewedObject == o) view_ModeTable[i].viewedObject = nullptr;
+        if (view_Process.view_ModeTable[i].viewedObject == o) view_Process.view_ModeTable[i].viewedObject = nullptr;
     if (!net_Process.client_event.lastExplosionSet) view_ModeRequest(VIEW_MODE_DEFAULT);
     obj_ReferencesReplace(o, nullptr);
 }

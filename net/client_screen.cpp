@@ -20,8 +20,8 @@ void render_ScreenStateSet(int32_t n) {
     if (n < 1 || n >= RENDER_SCREEN_STATES) return;
     net_Process.client_screen.Client_ScreenStatePrevious = net_Process.client_screen.Client_ScreenStateCurrent;
     net_Process.client_screen.Client_ScreenStateCurrent = &net_Process.client_screen.render_ScreenStateTable[n];
-    tacmap_GoalsShown = 0;
-    tacmap_KeysShown = 0;
+    frame_hooks_Flight.tacmap_GoalsShown = 0;
+    frame_hooks_Flight.tacmap_KeysShown = 0;
 }
 
 void Client_ScreenStateBack(void) {
@@ -43,11 +43,11 @@ int32_t Client_ScreenStateNumber(const ScreenStateEntry* entry) {
 }
 
 void Client_MapClose(void) {
-    if (!tacmap_Shown) return;
-    tacmap_Shown = 0;
+    if (!frame_hooks_Flight.tacmap_Shown) return;
+    frame_hooks_Flight.tacmap_Shown = 0;
     net_Process.client_screen.Client_ScreenStateCurrent = nullptr;
 }
 
 void Client_MapCloseOnSwitch(uint32_t switches) {
-    if (view_Words.switches != switches) Client_MapClose();
+    if (view_Process.view_Words.switches != switches) Client_MapClose();
 }

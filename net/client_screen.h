@@ -49,6 +49,6 @@ int32_t Client_ScreenStateNumber(const ScreenStateEntry* entry);
 
 // Closes the full-screen map, when it is open, and the screen open over it.
 void Client_MapClose(void);
-// Closes the map when the view switched mode since view_Words.switches was
+// Closes the map when the view switched mode since view_Process.view_Words.switches was
 // `switches`: run straight after a call into the view that may switch.
 void Client_MapCloseOnSwitch(uint32_t switches);

@@ -5,4 +5,4 @@
 #include "net/net_state.h"
 #include "render/frame_hooks.h"
 
-void Client_FrameHooksRegister(void) { render_ViewSource.playerObject = &net_Process.client.Client_PlayerObject; }
+void Client_FrameHooksRegister(void) { frame_hooks_Process.render_ViewSource.playerObject = &net_Process.client.Client_PlayerObject; }

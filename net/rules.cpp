@@ -159,9 +159,9 @@ void SpPlayerKilled(int32_t slot) {
     // switch.
     if (world_Process.level.level_GameMode.display && !s->remote) {
         Client_ViewRequestsApply();
-        ViewModeRecord* camera = &view_ModeTable[VIEW_MODE_FOLLOW];
+        ViewModeRecord* camera = &view_Process.view_ModeTable[VIEW_MODE_FOLLOW];
         view_TargetSet(camera, s->aircraft);
-        view_Words.pending = camera;
+        view_Process.view_Words.pending = camera;
         Client_MapClose();
         view_ModeSelect();
     }

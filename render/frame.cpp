@@ -56,7 +56,7 @@ bool WorldWanted(void) {
 // between cockpit views.
 void PanelRedraw(void) {
     if ((view_Process.ViewFlags & VIEW_OPT_PANEL_FIRST) || ((view_Process.ViewFlags & VIEW_OPT_PANEL) && view_Process.view_Words.cockpitToCockpit))
-        call_IfSet(render_CockpitHooks.instruments);
+        call_IfSet(frame_hooks_Process.render_CockpitHooks.instruments);
 }
 
 void ViewedMark(bool on) {
@@ -111,7 +111,7 @@ void HudHookPass(void) {
     const int32_t nearA = view_Process.view_NearPlane, nearB = ViewNearDistance;
     view_Process.view_NearPlane = ViewNearDistance = 0x670;
     frame_hooks_Flight.hud_ProjectionFlag = 1;
-    call_IfSet(render_CockpitHooks.hudPass);
+    call_IfSet(frame_hooks_Process.render_CockpitHooks.hudPass);
     frame_hooks_Flight.hud_ProjectionFlag = 0;
     view_Process.view_NearPlane = nearA;
     ViewNearDistance = nearB;
@@ -123,9 +123,9 @@ void CockpitLayers(void) {
     const int32_t panel = frame_hooks_Flight.vcp_CockpitPanel;
     if (view_Process.ViewedObject && view_Process.ViewedObject == render_PlayerObject() && (view_Process.ViewFlags & VIEW_OPT_COCKPIT_LAYERS) &&
         !(view_Process.ViewFlags & VIEW_OPT_HIDE_COCKPIT))
-        call_IfSet(render_CockpitHooks.cockpit3dPass);
+        call_IfSet(frame_hooks_Process.render_CockpitHooks.cockpit3dPass);
     HudHookPass();
-    if (view_Process.ViewFlags & VIEW_OPT_COCKPIT_LAYERS) call_IfSet(render_CockpitHooks.mfdOverlay);
+    if (view_Process.ViewFlags & VIEW_OPT_COCKPIT_LAYERS) call_IfSet(frame_hooks_Process.render_CockpitHooks.mfdOverlay);
     frame_hooks_Flight.vcp_CockpitPanel = panel;
 }
 
@@ -182,7 +182,7 @@ int32_t VignetteLevel(void) {
 // the world under it, or nothing is taken whole.
 int32_t CockpitCoverTop(void) {
     const _DRAW_SURFACE& s = otw_State.screen;
-    RenderCockpitHooks& h = render_CockpitHooks;
+    RenderCockpitHooks& h = frame_hooks_Process.render_CockpitHooks;
     if (!view_Process.ViewedObject || view_Process.ViewedObject != render_PlayerObject() || !(view_Process.ViewFlags & VIEW_OPT_COCKPIT_LAYERS) ||
         (view_Process.ViewFlags & VIEW_OPT_HIDE_COCKPIT) || !h.cockpit3dPass || !h.cockpit3dModel || cvar_Get(CVAR_BLUR))
         return s.clipY2;
@@ -285,13 +285,13 @@ void SoftWorldPass(void) {
 // and the cockpit layers over it.
 void PanelLayers(bool card) {
     const int32_t panel = frame_hooks_Flight.vcp_CockpitPanel;
-    call_IfSet(render_CockpitHooks.cockpitModelPass);
+    call_IfSet(frame_hooks_Process.render_CockpitHooks.cockpitModelPass);
     if (card) {
         if (Locked()) otw_UnlockSurface();
     } else {
         render_GlareTint();
     }
-    call_IfSet(render_CockpitHooks.panelView, render_PlayerObject());
+    call_IfSet(frame_hooks_Process.render_CockpitHooks.panelView, render_PlayerObject());
     bool lockedHere = false;
     if (card) {
         otw_LockSurface();
@@ -300,7 +300,7 @@ void PanelLayers(bool card) {
         lockedHere = true;
     }
     HudHookPass();
-    call_IfSet(render_CockpitHooks.mfdOverlay);
+    call_IfSet(frame_hooks_Process.render_CockpitHooks.mfdOverlay);
     otw_LockSurface();
     frame_hooks_Flight.vcp_CockpitPanel = panel;
     if (card) {
@@ -321,7 +321,7 @@ void NavOverlay(void) {
         frame_Flight.render_LockedHere = 1;
     }
     const int32_t panel = frame_hooks_Flight.vcp_CockpitPanel;
-    call_IfSet(render_CockpitHooks.mfdEnlarged);
+    call_IfSet(frame_hooks_Process.render_CockpitHooks.mfdEnlarged);
     frame_hooks_Flight.vcp_CockpitPanel = panel;
     if (frame_Flight.render_LockedHere) {
         otw_UnlockSurface();
@@ -336,7 +336,7 @@ void PendingViewMode(void) {
 void CardPath(const RenderFrameInput& in) {
     frame_hooks_Flight.vcp_CockpitGlass = 0;
     if (frame_hooks_Flight.tacmap_Shown) {
-        call_IfSet(render_CockpitHooks.mapDraw);
+        call_IfSet(frame_hooks_Process.render_CockpitHooks.mapDraw);
     } else {
         frame_Process.render_WorldWanted = WorldWanted();
         if (frame_Process.render_WorldWanted)
@@ -363,7 +363,7 @@ void SoftPath(const RenderFrameInput& in) {
     otw_LockSurface();
     if (Locked() && otw_ScreenSurface.base) {
         if (frame_hooks_Flight.tacmap_Shown) {
-            call_IfSet(render_CockpitHooks.mapDraw);
+            call_IfSet(frame_hooks_Process.render_CockpitHooks.mapDraw);
         } else {
             frame_Process.render_WorldWanted = WorldWanted();
             if (frame_Process.render_WorldWanted) {
@@ -448,7 +448,7 @@ void render_PaletteApply(void) {
 }
 
 void render_PanelsAndDrawHooks(void) {
-    call_IfSet(render_CockpitHooks.panelHitUpdate);
+    call_IfSet(frame_hooks_Process.render_CockpitHooks.panelHitUpdate);
     otw_PresentFrame();
 }
 
@@ -527,8 +527,8 @@ void render_TextsDraw(const RenderTexts& texts) {
 
 void render_OverlayPass(void) {
     otw_LockIfFlag(0x100);
-    call_IfSet(render_CockpitHooks.overlay);
-    call_IfSet(render_CockpitHooks.frameDraw);
+    call_IfSet(frame_hooks_Process.render_CockpitHooks.overlay);
+    call_IfSet(frame_hooks_Process.render_CockpitHooks.frameDraw);
     if (frame_Process.overlayTexts) render_TextsDraw(*frame_Process.overlayTexts);
 }
 
@@ -539,7 +539,7 @@ void render_ScreenPass(const ScreenStateEntry* screen, bool overEnding) {
         frame_Flight.render_OneShotAction = 0;
         if (code == RENDER_ACTION_SNAPSHOT) render_Screenshot();
     }
-    call_IfSet(render_DebugHooks.screenHead);
+    call_IfSet(frame_hooks_Process.render_DebugHooks.screenHead);
     // Over the ending only the debriefing still draws: a mission left in the
     // air ejects the pilot, and the player must see its outcome all the same.
     if (screen && (frame_Flight.render_EndOfFlight == 0 || overEnding)) {
@@ -547,16 +547,16 @@ void render_ScreenPass(const ScreenStateEntry* screen, bool overEnding) {
         if (screen->draw) {
             screen->draw();
             drew = true;
-        } else if (render_CockpitHooks.screenDraw) {
-            drew = render_CockpitHooks.screenDraw(screen);
+        } else if (frame_hooks_Process.render_CockpitHooks.screenDraw) {
+            drew = frame_hooks_Process.render_CockpitHooks.screenDraw(screen);
         }
         if (drew && !(screen->flags & RENDER_SCREEN_FLAG_FLIGHT_HAT)) frame_Process.render_ScreenCaptured = 1;
     }
     if (frame_Flight.render_EndOfFlight == 0) {
-        call_IfSet(render_CockpitHooks.pages);
-        call_IfSet(render_DebugHooks.text);
+        call_IfSet(frame_hooks_Process.render_CockpitHooks.pages);
+        call_IfSet(frame_hooks_Process.render_DebugHooks.text);
     }
-    call_IfSet(render_DebugHooks.screenTail);
+    call_IfSet(frame_hooks_Process.render_DebugHooks.screenTail);
 }
 
 void render_BorderRowsClear(void) {

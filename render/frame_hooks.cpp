@@ -17,6 +17,6 @@ LIFE_RESET(LIFE_FLIGHT, FrameHooksFlightForget, "frame_hooks")
 
 }  // namespace
 
-void render_CockpitHooksSet(const RenderCockpitHooks& hooks) { render_CockpitHooks = hooks; }
-void render_DebugHooksSet(const RenderDebugHooks& hooks) { render_DebugHooks = hooks; }
+void render_CockpitHooksSet(const RenderCockpitHooks& hooks) { frame_hooks_Process.render_CockpitHooks = hooks; }
+void render_DebugHooksSet(const RenderDebugHooks& hooks) { frame_hooks_Process.render_DebugHooks = hooks; }
 

@@ -72,15 +72,9 @@ struct FrameHooksProcess {
 };
 extern FrameHooksProcess frame_hooks_Process;
 
-// Names kept for the rooms that still read them by name.
-inline RenderCockpitHooks& render_CockpitHooks = frame_hooks_Process.render_CockpitHooks;
-inline RenderDebugHooks& render_DebugHooks = frame_hooks_Process.render_DebugHooks;
-inline RenderViewSource& render_ViewSource = frame_hooks_Process.render_ViewSource;
-
 inline ObjectRecord* render_PlayerObject(void) {
-    return render_ViewSource.playerObject ? *render_ViewSource.playerObject : nullptr;
+    return frame_hooks_Process.render_ViewSource.playerObject ? *frame_hooks_Process.render_ViewSource.playerObject : nullptr;
 }
-
 
 // Cockpit view words the eye routines set and the frame and the cockpit
 // passes read, for a flight (cleared where it ends).
@@ -101,14 +95,3 @@ struct FrameHooksFlight {
     bool operator==(const FrameHooksFlight&) const = default;
 };
 extern FrameHooksFlight frame_hooks_Flight;
-
-// Names kept for the rooms that still read them by name.
-inline int32_t& vcp_CockpitPanel = frame_hooks_Flight.vcp_CockpitPanel;
-inline int32_t& vcp_CockpitScale = frame_hooks_Flight.vcp_CockpitScale;
-inline int32_t& vcp_Available = frame_hooks_Flight.vcp_Available;
-inline int32_t& vcp_CockpitGlass = frame_hooks_Flight.vcp_CockpitGlass;
-inline int32_t& hud_ProjectionFlag = frame_hooks_Flight.hud_ProjectionFlag;
-inline uint8_t (&hud_SymbolState)[3] = frame_hooks_Flight.hud_SymbolState;
-inline int32_t& tacmap_Shown = frame_hooks_Flight.tacmap_Shown;
-inline int32_t& tacmap_GoalsShown = frame_hooks_Flight.tacmap_GoalsShown;
-inline int32_t& tacmap_KeysShown = frame_hooks_Flight.tacmap_KeysShown;

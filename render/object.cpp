@@ -339,7 +339,7 @@ void LightSetUp(const ObjectRecord* o) {
 }
 
 void SortedDraw(void) {
-    if (render_CockpitHooks.cursorFrameUpdate) render_CockpitHooks.cursorFrameUpdate();
+    if (frame_hooks_Process.render_CockpitHooks.cursorFrameUpdate) frame_hooks_Process.render_CockpitHooks.cursorFrameUpdate();
     list_SortCountB = g_collectedCount;
     list_SortDescB();
     const bool far = render_Object.far != 0;

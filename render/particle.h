@@ -75,10 +75,6 @@ struct ParticleProcess {
 };
 extern ParticleProcess particle_Process;
 
-// Names kept for the rooms that still read them by name.
-inline ParticleField& render_Particles = particle_Process.render_Particles;
-inline int32_t& render_ParticleFieldReady = particle_Process.render_ParticleFieldReady;
-
 // Level start: node pools, emitters, models and the level's density map.
 void render_ParticleFieldSetup(void);
 // One client frame has passed.

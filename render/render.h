@@ -150,14 +150,6 @@ struct FrameProcess {
 };
 extern FrameProcess frame_Process;
 
-// Names kept for the rooms that still read them by name.
-inline uint8_t& render_OneShotAction = frame_Flight.render_OneShotAction;
-inline uint8_t& render_WindowedToggleRequest = frame_Flight.render_WindowedToggleRequest;
-inline uint8_t& render_EjectionSequence = frame_Flight.render_EjectionSequence;
-inline int32_t& render_FrameCounter = frame_Process.render_FrameCounter;
-inline int32_t& render_FrameRate = frame_Process.render_FrameRate;
-inline const uint8_t* (&render_ShadeTables)[2] = frame_Process.render_ShadeTables;
-
 // Returns the frame rate (16.16) after counting this frame.
 int32_t render_FrameRateMeasure(void);
 // Fills the whole current frame buffer with the 32-bit value.

@@ -15,5 +15,5 @@ void render_UserMessageRelay(int32_t value) {
 void render_UserMessageHookInstall(void) { app_UserMessageHook = render_UserMessageRelay; }
 
 void render_UserMessageEventPost(uint16_t value) {
-    if (render_CockpitHooks.userEvent) render_CockpitHooks.userEvent(value);
+    if (frame_hooks_Process.render_CockpitHooks.userEvent) frame_hooks_Process.render_CockpitHooks.userEvent(value);
 }

@@ -112,7 +112,7 @@ void render_Screenshot(void) {
     }
     if (result == 0) {
         snprintf(p.render_ScreenMessage, sizeof p.render_ScreenMessage, "Saved '%s'", p.render_ScreenshotName);
-        if (render_DebugHooks.textLineAdd) render_DebugHooks.textLineAdd(p.render_ScreenMessage);
+        if (frame_hooks_Process.render_DebugHooks.textLineAdd) frame_hooks_Process.render_DebugHooks.textLineAdd(p.render_ScreenMessage);
         plat_SimLog("screen", "%s", p.render_ScreenMessage);
         p.render_ScreenshotCounter++;
     }

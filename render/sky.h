@@ -132,13 +132,6 @@ struct SkyProcess {
 };
 extern SkyProcess sky_Process;
 
-// Names kept for the rooms that still read them by name.
-inline int32_t& sky_CloudHeight = sky_ClientLevel.sky_CloudHeight;
-inline uint8_t (&sky_Pairs)[5][2][3] = sky_ClientLevel.sky_Pairs;
-inline const uint8_t*& sky_Texture = sky_ClientLevel.sky_Texture;
-inline uint8_t (&sky_GlareColourCard)[3] = sky_Process.sky_GlareColourCard;
-inline uint8_t (&sky_GlareColourSoft)[3] = sky_Process.sky_GlareColourSoft;
-
 // Puts the level's sky back as the program's start leaves it: no colour
 // pairs or ramps, no deck or star texture (both live in the level's memory),
 // no sky view or glare. Runs where a client level begins and ends.

@@ -351,7 +351,7 @@ void terrain_PatchObjectsQueue(void) {
     if (world_Process.terrain.depth_Level.dynamicStamps && world_Process.terrain.depth_Level.dynamicHeads && world_Process.terrain.depth_Level.dynamicStamps[n] == p.frameStamp) {
         RotationLoad();
         for (ObjectRecord* o = world_Process.terrain.depth_Level.dynamicHeads[n]; o; o = o->freeLink) {
-            if (render_CockpitHooks.sensorMapMark) render_CockpitHooks.sensorMapMark(o);
+            if (frame_hooks_Process.render_CockpitHooks.sensorMapMark) frame_hooks_Process.render_CockpitHooks.sensorMapMark(o);
             render_ObjectToViewSpace(o);
             o->made = (uint8_t)c.slot;  // the second byte is the object's slot byte here
             if (ItemAppend(o, o->viewPosition.z)) CountdownRaise();
@@ -511,7 +511,7 @@ void terrain_ItemsDraw(void) {
             }
             const uint8_t* remembered = frame_Process.render_ShadeTables[0];
             if (terrain_draw_Process.terrain_LantirnPass) {
-                const uint8_t* green = GreenTable(render_CockpitHooks.lantirnTerrainGreenTable);
+                const uint8_t* green = GreenTable(frame_hooks_Process.render_CockpitHooks.lantirnTerrainGreenTable);
                 poly_SpanState.shadeTable = green;
                 poly_SpanState.blendTable = green;
                 frame_Process.render_ShadeTables[0] = frame_Process.render_ShadeTables[1] = green;
@@ -532,10 +532,10 @@ void terrain_ItemsDraw(void) {
             if (o->drawKind != OBJ_DRAW_NONE) {
                 const uint8_t* remembered = frame_Process.render_ShadeTables[0];
                 if (terrain_draw_Process.terrain_LantirnPass) {
-                    const uint8_t* green = GreenTable(render_CockpitHooks.lantirnObjectGreenTable);
+                    const uint8_t* green = GreenTable(frame_hooks_Process.render_CockpitHooks.lantirnObjectGreenTable);
                     poly_SpanState.shadeTable = green;
                     frame_Process.render_ShadeTables[0] = frame_Process.render_ShadeTables[1] = green;
-                    poly_SpanState.blendTable = GreenTable(render_CockpitHooks.lantirnTerrainGreenTable);
+                    poly_SpanState.blendTable = GreenTable(frame_hooks_Process.render_CockpitHooks.lantirnTerrainGreenTable);
                 }
                 render_ObjectKindDraw(o);
                 if (terrain_draw_Process.terrain_LantirnPass) {
@@ -544,7 +544,7 @@ void terrain_ItemsDraw(void) {
                 }
             }
         }
-        if (render_CockpitHooks.cursorFrameUpdate) render_CockpitHooks.cursorFrameUpdate();
+        if (frame_hooks_Process.render_CockpitHooks.cursorFrameUpdate) frame_hooks_Process.render_CockpitHooks.cursorFrameUpdate();
         p.itemRead++;
         p.itemCount--;
     }

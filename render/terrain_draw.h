@@ -113,11 +113,6 @@ struct TerrainDrawProcess {
 };
 extern TerrainDrawProcess terrain_draw_Process;
 
-// Names kept for the rooms that still read them by name.
-inline TerrainPass& terrain_Pass = terrain_draw_Process.terrain_Pass;
-inline int32_t& terrain_LantirnPass = terrain_draw_Process.terrain_LantirnPass;
-inline void (*&terrain_PlayersPlace)(void) = terrain_draw_Process.terrain_PlayersPlace;
-
 // One terrain pass over the current view (view_State and its rotation set).
 void terrain_DrawFrame(void);
 // Queues the objects of the current patch.

@@ -302,9 +302,9 @@ void view_LookAnglesEase(int32_t playerOnGround) {
 void view_Reset(void) {
     view_Process.logPending = true;
     frame_Process.render_FrameCounter = 0;
-    if (render_DebugHooks.viewReset) render_DebugHooks.viewReset();
+    if (frame_hooks_Process.render_DebugHooks.viewReset) frame_hooks_Process.render_DebugHooks.viewReset();
     frame_hooks_Flight.tacmap_GoalsShown = frame_hooks_Flight.tacmap_KeysShown = 0;
-    if (render_CockpitHooks.viewReset) render_CockpitHooks.viewReset();
+    if (frame_hooks_Process.render_CockpitHooks.viewReset) frame_hooks_Process.render_CockpitHooks.viewReset();
     frame_Flight.render_EjectionSequence = 0;
     frame_Flight.render_EndStampFlag = frame_Flight.render_EndNotice = 0;
     // A new player object (the next map of a network game) is a new flight.

@@ -155,18 +155,6 @@ struct ViewProcess {
 };
 extern ViewProcess view_Process;
 
-// Names kept for the rooms that still read them by name.
-inline ViewModeRecord (&view_ModeTable)[VIEW_MODE_COUNT] = view_Process.view_ModeTable;
-inline ViewStateWords& view_Words = view_Process.view_Words;
-inline int32_t& view_LookYaw = view_Process.view_LookYaw;
-inline int32_t& view_LookPitch = view_Process.view_LookPitch;
-inline int32_t& view_CameraDistance = view_Process.view_CameraDistance;
-inline int32_t& view_ActiveFlag = view_Process.view_ActiveFlag;
-inline int32_t& view_FollowSubMode = view_Process.view_FollowSubMode;
-inline uint8_t& view_CameraAutoSpin = view_Process.view_CameraAutoSpin;
-inline int32_t& view_NearPlane = view_Process.view_NearPlane;
-inline int32_t& view_ProjectionCentreY = view_Process.view_ProjectionCentreY;
-
 // Stores mode n as the pending mode (applied at the end of the frame).
 void view_ModeRequest(int32_t mode);
 // Applies the pending view mode record; the C form stores mode first.
@@ -253,9 +241,6 @@ struct ViewEyeProcess {
 };
 extern ViewEyeProcess view_eye_Process;
 
-// Names kept for the rooms that still read them by name.
-inline _PAK_HEADER*& view_CockpitModel = view_eye_Process.view_CockpitModel;
-
 // Eye routines (the mode table names them).
 void view_EyeChase(ObjectRecord* object, const ViewSubView* entry);
 void view_EyeHighChase(ObjectRecord* object, const ViewSubView* entry);
@@ -331,11 +316,6 @@ struct ViewCamClientLevel {
     bool operator==(const ViewCamClientLevel&) const = default;
 };
 extern ViewCamClientLevel view_cam_ClientLevel;
-
-// Names kept for the rooms that still read them by name.
-inline _CAM*& view_CameraFirst = view_cam_ClientLevel.view_CameraFirst;
-inline _CAM*& view_CameraSecond = view_cam_ClientLevel.view_CameraSecond;
-inline ViewCameraList& view_Cameras = view_cam_ClientLevel.view_Cameras;
 
 _CAM* view_CameraCreate(const ViewCameraSettings* settings);
 void view_CameraDestroy(_CAM* camera);

@@ -10,6 +10,7 @@
 #include "display/project.h"
 #include "net/client.h"
 #include "net/net_state.h"
+#include "render/frame_hooks.h"
 #include "render/object_fixture.h"
 #include "render/view.h"
 #include "sim/plane.h"
@@ -29,12 +30,12 @@ protected:
         player.position = {kCamX - (uint32_t)eye.x, kCamY - (uint32_t)eye.y, kCamZ - (uint32_t)eye.z};
         net_Process.client.Client_PlayerObject = &player;
         view_Process.ViewFlags = 0;
-        view_NearPlane = ViewNearDistance = 0x670;
+        view_Process.view_NearPlane = ViewNearDistance = 0x670;
         surface.xScale = W * 256 / 320;
         draw_SelectSurface(&surface);
     }
     void TearDown() override {
-        view_CockpitModel = nullptr;
+        view_eye_Process.view_CockpitModel = nullptr;
         net_Process.client.Client_PlayerObject = nullptr;
         vcp_Flight.vcp_NightByte = 0;
         vcp_PanelCacheClear();
@@ -65,8 +66,8 @@ TEST_F(CockpitPass, TheCockpitModelsCarryEveryPanelImage) {
 // The 3D cockpit draws the console into the lower part of the view and
 // shows what was drawn into a panel image; without a model nothing is drawn.
 TEST_F(CockpitPass, ThreeDimensionalCockpitShowsThePanels) {
-    view_CockpitModel = pak_Load("krxvrtc.pak");
-    ASSERT_NE(view_CockpitModel, nullptr);
+    view_eye_Process.view_CockpitModel = pak_Load("krxvrtc.pak");
+    ASSERT_NE(view_eye_Process.view_CockpitModel, nullptr);
     // The tables in use before the pass (a far object's haze, say) are
     // there again after it.
     const uint16_t haze[4] = {};
@@ -79,7 +80,7 @@ TEST_F(CockpitPass, ThreeDimensionalCockpitShowsThePanels) {
     EXPECT_EQ(pal_Palrefs.current, current);
     EXPECT_EQ(CoveredRows(0, H / 3), 0);
     EXPECT_GT(CoveredRows(H * 3 / 4, H), W * H / 8);
-    EXPECT_EQ(vcp_CockpitGlass, 0);  // the frame's HUD pass draws the whole HUD
+    EXPECT_EQ(frame_hooks_Flight.vcp_CockpitGlass, 0);  // the frame's HUD pass draws the whole HUD
     EXPECT_EQ(player.model, nullptr);  // the player's own model is back
 
     // A repaint of the left MFD's panel reaches the screen, on the left.
@@ -96,7 +97,7 @@ TEST_F(CockpitPass, ThreeDimensionalCockpitShowsThePanels) {
     EXPECT_EQ(changed[1], 0);
 
     std::fill(screen.begin(), screen.end(), 0);
-    view_CockpitModel = nullptr;
+    view_eye_Process.view_CockpitModel = nullptr;
     CardOn();
     vcp_Cockpit3dPass();
     EXPECT_EQ(Covered(), 0);
@@ -108,8 +109,8 @@ TEST_F(CockpitPass, ThreeDimensionalCockpitShowsThePanels) {
 // The panel-view pass clears the frame in the day or night colour, draws
 // the model at zero angles and gives the aircraft its angles back.
 TEST_F(CockpitPass, ModelPassClearsByDayOrNightAndKeepsTheAngles) {
-    view_CockpitModel = pak_Load("krxvrtc.pak");
-    ASSERT_NE(view_CockpitModel, nullptr);
+    view_eye_Process.view_CockpitModel = pak_Load("krxvrtc.pak");
+    ASSERT_NE(view_eye_Process.view_CockpitModel, nullptr);
     for (uint8_t night : {0, 1}) {
         vcp_Flight.vcp_NightByte = night;
         player.angles = {0x400000, 0x100000, 0x80000};
@@ -121,7 +122,7 @@ TEST_F(CockpitPass, ModelPassClearsByDayOrNightAndKeepsTheAngles) {
         EXPECT_EQ(player.angles.roll, 0x80000);
         EXPECT_EQ(vcp_Flight.vcp_SavedAngles.pitch, 0x100000);
     }
-    view_CockpitModel = nullptr;
+    view_eye_Process.view_CockpitModel = nullptr;
     screen.assign(screen.size(), 0x77);
     vcp_CockpitModelPass();
     EXPECT_EQ(Pixel(0, 0), 0x77u);

@@ -62,7 +62,7 @@ protected:
         app_TickCount = 1000;
     }
     void TearDown() override {
-        view_LookYaw = view_LookPitch = 0;
+        view_Process.view_LookYaw = view_Process.view_LookPitch = 0;
         hud_frame_Flight.HudShownFlag = 1;
         world_Process.level.level_Night = 0;
         hud_shape_Flight.hud_ShapeFractional = 0;

@@ -41,8 +41,8 @@ TEST_F(HudTest, FrameDrawVisibility) {
         Clear();
         hud_frame_Flight.HudShownFlag = c.shown;
         view_Process.ViewFlags = c.flags;
-        view_LookYaw = c.lookYaw;
-        view_LookPitch = c.lookPitch;
+        view_Process.view_LookYaw = c.lookYaw;
+        view_Process.view_LookPitch = c.lookPitch;
         view_State.angles.heading = c.cameraHeading;
         mfd_Process.mfd_EnlargedFlag = 1;
         hud_FrameDraw();
@@ -56,7 +56,7 @@ TEST_F(HudTest, FrameDrawVisibility) {
     player.target = &target;
     Clear();
     view_Process.ViewFlags = 4 | 2;
-    view_LookYaw = 0;
+    view_Process.view_LookYaw = 0;
     view_State.angles.heading = deg91;
     hud_FrameDraw();
     EXPECT_EQ(LitCount(), 0);

@@ -98,9 +98,9 @@ inline void mfd_TestPanelTexture(const char* key, uint8_t* image, int32_t side) 
 inline void mfd_TestCockpitStart(ObjectRecord* viewed, int32_t view) {
     view_Process.ViewedObject = viewed;
     view_Process.ViewFlags = 4;
-    view_Words.cockpitToCockpit = 0;
+    view_Process.view_Words.cockpitToCockpit = 0;
     view_State.angles.heading = 0;
-    vcp_CockpitPanel = view;
+    frame_hooks_Flight.vcp_CockpitPanel = view;
     avion_gauge_Process.avion_GaugeDrawn = AvionGaugeSample{};
     vcp_PanelArtLoad();
     vcp_CockpitSetup();

@@ -23,6 +23,7 @@
 #include "game_text_fixture.h"
 #include "net/client.h"
 #include "net/net_state.h"
+#include "render/frame_hooks.h"
 #include "render/view.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
@@ -43,7 +44,7 @@ public:
     const ScopedValue<_DRAW_SURFACE> keepSurface{draw_CurrentSurface};
     const ScopedValue<DisplayState> keepOtw{otw_State};
     const ScopedValue<uint32_t> keepFlags{view_Process.ViewFlags};
-    const ScopedValue<int32_t> keepView{vcp_CockpitPanel};
+    const ScopedValue<int32_t> keepView{frame_hooks_Flight.vcp_CockpitPanel};
     const ScopedValue<ObjectRecord*> keepPlayer{net_Process.client.Client_PlayerObject};
     const ScopedValue<ObjectRecord*> keepPacketObjects{net_Flight.client.Client.packetObjects};
     const ScopedValue<ObjectRecord*> keepKnownObjects{net_Flight.client.Client.knownObjects};
@@ -72,7 +73,7 @@ public:
         otw_State.locked = 1;
         draw_SelectSurface(&otw_State.screen);
         view_Process.ViewFlags = VIEW_OPT_PANEL;
-        view_Words.cockpitToCockpit = 0;
+        view_Process.view_Words.cockpitToCockpit = 0;
         for (int32_t i = 0; i < DRAW_COLOUR_SLOTS; i++) {
             draw_Context.slots[i].value16 = (uint16_t)(0x0841 * (i + 1));
             draw_Context.slots[i].index = (uint8_t)(0x40 + i);
@@ -136,7 +137,7 @@ public:
     // then the MFD page of the view over it.
     std::vector<uint16_t> Frame(int32_t view, uint16_t background) {
         std::fill(screen.begin(), screen.end(), background);
-        vcp_CockpitPanel = view;
+        frame_hooks_Flight.vcp_CockpitPanel = view;
         vcp_MfdOverlayDraw();
         return screen;
     }

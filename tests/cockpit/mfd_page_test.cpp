@@ -32,7 +32,7 @@ protected:
         mfd_StorePagesSetup();
         mfd_PagesReset();
         mfd_LeftDeclutter = mfd_RightDeclutter = 0;
-        view_Words.pending = nullptr;
+        view_Process.view_Words.pending = nullptr;
     }
     static int32_t Left() { return mfd_PageIndex(mfd_LeftPage); }
     static int32_t Right() { return mfd_PageIndex(mfd_RightPage); }
@@ -137,9 +137,9 @@ TEST_F(MfdPages, ButtonFifteenTogglesDeclutterOnAnyPage) {
 }
 
 TEST_F(MfdPages, PanelKeysSelectViewModesAndTakeTheirCodes) {
-    view_Words.pending = nullptr;
+    view_Process.view_Words.pending = nullptr;
     EXPECT_NE(mfd_PanelKey(MFD_BUTTON_DOWN, 45), 0) << "taken while only held";
-    EXPECT_EQ(view_Words.pending, nullptr);
+    EXPECT_EQ(view_Process.view_Words.pending, nullptr);
     for (int32_t code : {0, 23, 24, 45, 46, 47, 48, 49, 50}) EXPECT_NE(mfd_PanelKey(MFD_BUTTON_DOWN, code), 0) << code;
     for (int32_t code : {1, 2, 19, 44, 51, 99}) EXPECT_EQ(mfd_PanelKey(MFD_BUTTON_PRESSED, code), 0) << code;
 }

@@ -14,6 +14,7 @@
 #include "display/dsurf.h"
 #include "net/client.h"
 #include "net/net_state.h"
+#include "render/frame_hooks.h"
 #include "sim/obj.h"
 #include "sim/ord.h"
 #include "sim/plane.h"
@@ -43,7 +44,7 @@ struct Pages : MfdSurface<W> {
     void TearDown() override {
         net_Process.client.avion_LinkFlag = 0;
         mfd_SubMode = 0;
-        vcp_CockpitPanel = 0;
+        frame_hooks_Flight.vcp_CockpitPanel = 0;
         mfd_PageShown[0] = mfd_PageShown[1] = 0;
         MfdSurface::TearDown();
     }
@@ -266,7 +267,7 @@ TEST_F(Pages, TitleOnlyOnAnUnshownMfdAndCutToTheBuffer) {
     };
     for (const auto& c : cases) {
         memcpy(mfd_TitleBuffer, "###############", 16);
-        vcp_CockpitPanel = c.view;
+        frame_hooks_Flight.vcp_CockpitPanel = c.view;
         mfd_PageShown[0] = c.shown0;
         mfd_PageShown[1] = c.shown1;
         mfd_SubMode = c.sub;

@@ -13,6 +13,7 @@
 #include "cockpit/mfd.h"
 #include "cockpit/vcp.h"
 #include "mfd_fixture.h"
+#include "render/frame_hooks.h"
 #include "sim/plane.h"
 #include "display/dsurf.h"
 #include "net/client.h"
@@ -54,7 +55,7 @@ protected:
     // Draws the left MFD into its panel.
     void DrawLeft() {
         vcp_DrawStatePush();
-        vcp_CockpitPanel = 3;
+        frame_hooks_Flight.vcp_CockpitPanel = 3;
         ASSERT_EQ(vcp_PanelTargetSelect(), 0);
         mfd_LeftDraw();
         vcp_DrawStatePop();
@@ -147,7 +148,7 @@ public:
     // its image is gone).
     bool Repainted() {
         std::fill(left.begin(), left.end(), 0xEE);
-        vcp_CockpitPanel = 3;  // the frame puts the view back after the repaints
+        frame_hooks_Flight.vcp_CockpitPanel = 3;  // the frame puts the view back after the repaints
         vcp_InstrumentsDraw();
         EXPECT_EQ(vcp_Process.vcp_DirtyFlags[VCP_GROUP_MFD_LEFT], 0);
         return std::count(left.begin(), left.end(), 0xEE) != (ptrdiff_t)left.size();

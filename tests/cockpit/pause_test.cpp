@@ -43,7 +43,7 @@ protected:
     const ScopedValue<ScreenStateEntry[RENDER_SCREEN_STATES]> keepScreens_{net_Process.client_screen.render_ScreenStateTable};
     void SetUp() override {
         world_Process.level.level_GameMode.singlePlayer = 1;
-        view_ActiveFlag = 1;
+        view_Process.view_ActiveFlag = 1;
         app_FrameHooksRegister();  // as start-up does
         test_InputCallsSet();
         snd_Running = 1;  // the silence flag is only stored while output runs
@@ -64,7 +64,7 @@ protected:
         test_InputCallsClear();
         hud_menu_Flight.hud_Paused = 0;
         net_Process.server.Server_Paused = 0;
-        view_ActiveFlag = 0;
+        view_Process.view_ActiveFlag = 0;
         net_Process.client_screen.Client_ScreenStateCurrent = net_Process.client_screen.Client_ScreenStatePrevious = nullptr;
         app_ClockHigh.store(0);
         app_ClockLow.store(0);

@@ -16,6 +16,7 @@
 #include "display/vid.h"
 #include "net/client.h"
 #include "net/net_state.h"
+#include "render/frame_hooks.h"
 #include "render/view.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
@@ -40,7 +41,7 @@ protected:
     void SetUp() override {
         view_Process.ViewedObject = net_Process.client.Client_PlayerObject = &player;
         view_Process.ViewFlags = 4;
-        view_Words.cockpitToCockpit = 0;
+        view_Process.view_Words.cockpitToCockpit = 0;
         view_State.angles.heading = 0;
         // The gauges as a fresh cockpit load leaves them: nothing drawn yet.
         avion_gauge_Process.avion_GaugeDrawn = AvionGaugeSample{};
@@ -119,17 +120,17 @@ TEST_F(Scheduler, RunsOnlyForTheViewedPlayerOrWhenPending) {
     view_Process.ViewFlags = 0;
     vcp_InstrumentsDraw();
     EXPECT_EQ(vcp_Process.vcp_DirtyFlags[VCP_GROUP_ALTIMETER], 1);
-    view_Words.cockpitToCockpit = 1;
+    view_Process.view_Words.cockpitToCockpit = 1;
     vcp_InstrumentsDraw();
     EXPECT_EQ(vcp_Process.vcp_DirtyFlags[VCP_GROUP_ALTIMETER], 0);
-    view_Words.cockpitToCockpit = 0;
+    view_Process.view_Words.cockpitToCockpit = 0;
 }
 
 TEST_F(Scheduler, AnIdleRunDefersTheNextAttitudeRepaint) {
     // A run that repaints nothing with the phase set carries a budget of 1:
     // the next run skips the attitude group and clears budget and phase.
     // In the heading view the change detector marks no MFD or threat group.
-    vcp_CockpitPanel = 6;
+    frame_hooks_Flight.vcp_CockpitPanel = 6;
     memset(vcp_Process.vcp_DirtyFlags, 0, sizeof vcp_Process.vcp_DirtyFlags);
     vcp_InstrumentsDraw();
     EXPECT_EQ(vcp_Flight.vcp_FrameBudget, 1);
@@ -198,7 +199,7 @@ TEST_F(PanelTarget, NightBytePicksTheNightSet) {
     for (uint8_t night : {0, 1}) {
         vcp_PanelCacheClear();
         vcp_Flight.vcp_NightByte = night;
-        vcp_CockpitPanel = 4;
+        frame_hooks_Flight.vcp_CockpitPanel = 4;
         vcp_DrawStatePush();
         ASSERT_EQ(vcp_PanelTargetSelect(), 0);
         EXPECT_EQ(vcp_Process.vcp_CurrentPixels, night ? this->night : day);
@@ -216,14 +217,14 @@ TEST_F(PanelTarget, NightBytePicksTheNightSet) {
 }
 
 TEST_F(PanelTarget, MissingImageLeavesTheSurfaceAlone) {
-    vcp_CockpitPanel = 14;  // no such texture in the table
+    frame_hooks_Flight.vcp_CockpitPanel = 14;  // no such texture in the table
     const _DRAW_SURFACE before = draw_CurrentSurface;
     EXPECT_LT(vcp_PanelTargetSelect(), 0);
     EXPECT_EQ(draw_CurrentSurface.base, before.base);
     EXPECT_EQ(vcp_Process.vcp_CurrentPixels, nullptr);
-    vcp_CockpitPanel = 0;
+    frame_hooks_Flight.vcp_CockpitPanel = 0;
     EXPECT_LT(vcp_PanelTargetSelect(), 0);
-    vcp_CockpitPanel = 25;
+    frame_hooks_Flight.vcp_CockpitPanel = 25;
     EXPECT_LT(vcp_PanelTargetSelect(), 0);
 }
 
@@ -263,7 +264,7 @@ TEST(MfdRestore, PanelClearedWholeToTheScreenColour) {
         avionkrx_ReleaseAvionicAssets();
         world_Flight.pak.pak_Textures.count = 0;
         vcp_PanelCacheClear();
-        vcp_CockpitPanel = 0;
+        frame_hooks_Flight.vcp_CockpitPanel = 0;
     });
     pak_TextureTableReset();
     world_Flight.pak.pak_Textures.count = 1;
@@ -274,7 +275,7 @@ TEST(MfdRestore, PanelClearedWholeToTheScreenColour) {
     e.width = e.height = 256;
     vcp_PanelCacheClear();
     avionkrx_ReleaseAvionicAssets();  // the background buffers are built anew
-    vcp_CockpitPanel = 3;
+    frame_hooks_Flight.vcp_CockpitPanel = 3;
     vcp_DrawStatePush();
     ASSERT_EQ(vcp_PanelTargetSelect(), 0);
     // Draw on the art's copy in the panel cache as a page would.
@@ -375,23 +376,23 @@ TEST(RadarSweepStep, CopiesTheZoomAndMarksThePanel) {
 }
 
 TEST_F(Scheduler, PanelViewDrawRestoresOnlyOnAChangeOfView) {
-    vcp_CockpitPanel = 6;
+    frame_hooks_Flight.vcp_CockpitPanel = 6;
     vcp_Flight.vcp_PanelDirty = 0;
     vcp_Flight.vcp_LastView = 6;
     vcp_PanelViewDraw();
     EXPECT_EQ(vcp_Flight.vcp_LastView, 6);
-    vcp_CockpitPanel = 3;
+    frame_hooks_Flight.vcp_CockpitPanel = 3;
     vcp_PanelViewDraw();
     EXPECT_EQ(vcp_Flight.vcp_LastView, 3);
     EXPECT_EQ(vcp_Flight.vcp_PanelDirty, 0);
     // Views without a routine draw nothing; another object's view nothing.
-    vcp_CockpitPanel = 7;
+    frame_hooks_Flight.vcp_CockpitPanel = 7;
     vcp_Flight.vcp_PanelDirty = 1;
     vcp_PanelViewDraw();
     EXPECT_EQ(vcp_Flight.vcp_LastView, 3);
     ObjectRecord other{};
     view_Process.ViewedObject = &other;
-    vcp_CockpitPanel = 5;
+    frame_hooks_Flight.vcp_CockpitPanel = 5;
     vcp_PanelViewDraw();
     EXPECT_EQ(vcp_Flight.vcp_LastView, 3);
 }

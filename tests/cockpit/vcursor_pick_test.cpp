@@ -275,13 +275,13 @@ TEST_F(VcursorUpdate, AGlideBetweenCockpitViewsPicksNothing) {
     Mouse(160, 120);
     vcursor_PanelHitUpdate();
     ASSERT_EQ(input_ClientLevel.vcursor.vcursor_Item, 10);
-    view_Words.cockpitToCockpit = 1;
+    view_Process.view_Words.cockpitToCockpit = 1;
     vcursor_PanelHitUpdate();
     EXPECT_EQ(input_ClientLevel.vcursor.vcursor_Item, -1);
     EXPECT_STREQ(input_ClientLevel.vcursor.vcursor_Label, "");
     EXPECT_EQ(input_Process.vcursor.vcursor_PanelNumber, -1);
     EXPECT_EQ(input_ClientLevel.vcursor.vcursor_Image, 0);
-    view_Words.cockpitToCockpit = 0;
+    view_Process.view_Words.cockpitToCockpit = 0;
     vcursor_PanelHitUpdate();
     EXPECT_EQ(input_ClientLevel.vcursor.vcursor_Item, 10);
 }

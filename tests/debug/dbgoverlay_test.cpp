@@ -82,7 +82,7 @@ protected:
         sim_Flight.weapon_seek.weapon_LockState = 0;
         sim_Flight.weapon_seek.weapon_DesignationMarkers = 0;
         weapon_TargetListClear();
-        render_FrameCounter = 0;
+        frame_Process.render_FrameCounter = 0;
         app_StringFileFree();
         draw_CurrentSurface = _DRAW_SURFACE{};
         FileEnv::TearDown();
@@ -130,7 +130,7 @@ TEST_F(DbgOverlayTest, EverySwitchOffDrawsNothingAndChangesNothing) {
     sim_Flight.weapon.weapon_CurrentId = 1;
     sim_Flight.weapon.weapon_Current.kind = WEAPON_BIT25 | WEAPON_BOMB;
     sim_Flight.weapon_seek.weapon_LockState = 3;
-    render_FrameRate = 40 << 16;
+    frame_Process.render_FrameRate = 40 << 16;
     hw3d_Active = 0;
     const FixWorldPos p = Ahead(0, 0, 50000);
     dbg_BombPathAdd(5, &p, &p);
@@ -150,9 +150,9 @@ TEST_F(DbgOverlayTest, FrameRateStaysAtRow380AndTheSessionNoticeScales) {
     app_StringTable = file_TableLoad("appstr.bin");
     ASSERT_NE(app_StringTable, nullptr);
     const char* notice = file_TableEntryGet(app_StringTable, DBG_SESSION_LOST_TEXT)->text;
-    render_FrameRate = 25 << 16;
+    frame_Process.render_FrameRate = 25 << 16;
     char rate[32];
-    text_Format("%3.2fp", rate, sizeof rate, render_FrameRate);
+    text_Format("%3.2fp", rate, sizeof rate, frame_Process.render_FrameRate);
     struct Case {
         int width, height, noticeAt;
     } cases[] = {{320, 240, 5}, {640, 480, 10}, {800, 600, 12}, {1024, 768, 15}};
@@ -326,7 +326,7 @@ TEST_F(DbgOverlayTest, BombWithoutTargetShowsItsDiamondAndABlinkingMarker) {
     const FixWorldPos release = Ahead(0, 0, 100000);
     for (int32_t frame : {1, 2}) {
         SCOPED_TRACE(frame);
-        render_FrameCounter = frame;
+        frame_Process.render_FrameCounter = frame;
         Canvas c(640, 480, 1);
         // The projections of the release point and of the bomb now.
         FixScreenPoint r, m;

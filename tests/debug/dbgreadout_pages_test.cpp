@@ -123,7 +123,7 @@ TEST_F(ReadoutPagesTest, SeekerPageAddsTheTargetCoordinatesOnlyWithATarget) {
 }
 
 TEST_F(ReadoutPagesTest, TerrainCountAndLabelBufferAtTheirPixels) {
-    const ScopedValue keepStamp(terrain_Pass.frameStamp, 4321u);
+    const ScopedValue keepStamp(terrain_draw_Process.terrain_Pass.frameStamp, 4321u);
     dbg_DrawTerrainCount();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text, "4321");
@@ -260,7 +260,7 @@ TEST_F(MarkerTest, StoredImages) {
     sim_Flight.weapon.weapon_SeekerHead[0] = 2.0f;
     sim_Flight.weapon.weapon_SeekerHead[1] = -1.0f;
     text_CopyZ(dbgobj_labels_Process.dbg_LabelBuffer, "HP=3/9", DBG_LABEL_SIZE);
-    const ScopedValue keepStamp(terrain_Pass.frameStamp, 77u);
+    const ScopedValue keepStamp(terrain_draw_Process.terrain_Pass.frameStamp, 77u);
     CheckStoredImages(
         {
             {"version", dbg_DrawVersionPage, 0x6825d8d054cba6d1ull},
@@ -319,7 +319,7 @@ TEST_F(MarkerTest, StoredImagesOfTheStatePages) {
     world_Process.terrain.depth_Level.waterMap = water;
     const uint32_t ticks = app_TickCount.load();
     app_TickCount = 1234;
-    const ScopedValue keepRate(render_FrameRate, 25 << 16);
+    const ScopedValue keepRate(frame_Process.render_FrameRate, 25 << 16);
     const ScopedValue keepLocale(app_LocaleName, "English");
     ObjectRecord target{};
     player.target = &target;

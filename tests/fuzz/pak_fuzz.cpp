@@ -65,11 +65,11 @@ void Draw(_PAK_HEADER* h) {
     poly_SetPixelMode(POLY_MODE_8);
     poly_SpanState.shadeTable = shades;
     poly_SpanState.shadeRows = 32;
-    render_ShadeTables[0] = render_ShadeTables[1] = shades;
+    frame_Process.render_ShadeTables[0] = frame_Process.render_ShadeTables[1] = shades;
     view_State = ViewState{};
     view_State.position = FixWorldPos{0x40000000, 0x1000000, 0x40000000};
     fix_SinCosAngles(0, 0, 0, &view_State.viewMatrix);
-    view_NearPlane = 0x1000;
+    view_Process.view_NearPlane = 0x1000;
     for (int32_t m = 0; m <= h->modelCount && m <= 8; m++) {
         const int32_t size = m < h->modelCount ? h->models[m].size : 0x7ffffff0;
         const int32_t distance = size <= 0 ? 0x10000 : size < 0x7ffffff0 ? size : 0x7ffffff0;
@@ -85,7 +85,7 @@ void Draw(_PAK_HEADER* h) {
         render_ObjectDraw(&o);
     }
     draw_SelectSurface(nullptr);
-    render_ShadeTables[0] = render_ShadeTables[1] = nullptr;
+    frame_Process.render_ShadeTables[0] = frame_Process.render_ShadeTables[1] = nullptr;
 }
 
 }  // namespace

@@ -347,7 +347,7 @@ protected:
 };
 
 TEST_F(PreviewDraw, AircraftWithItsStoresMatchesTheStoredPicture) {
-    const int32_t ambient = render_Object.ambient, yaw = view_LookYaw;
+    const int32_t ambient = render_Object.ambient, yaw = view_Process.view_LookYaw;
     LoadoutEnter(1);
     ASSERT_NE(menu_Process.mnu_loadout.mnu_Loadout.model, nullptr);
     EXPECT_STREQ(menu_Process.mnu_loadout.mnu_Loadout.modelName, "loadkrx.pak");
@@ -361,7 +361,7 @@ TEST_F(PreviewDraw, AircraftWithItsStoresMatchesTheStoredPicture) {
     EXPECT_EQ(r.drawn, 1);
     EXPECT_GT(r.inside, 5000);
     EXPECT_EQ(r.outside, 0);
-    EXPECT_EQ(view_LookYaw, yaw);  // the flight's view words are left as they were
+    EXPECT_EQ(view_Process.view_LookYaw, yaw);  // the flight's view words are left as they were
     test_GoldenCompare(r.rgb, kWidth, kHeight, "loadout_preview.bmp");
     // Leaving gives the renderer its shading back.
     WndLoadOut.leave();

@@ -9,6 +9,7 @@
 #include "net/client.h"
 #include "net/client_screen.h"
 #include "net/net_state.h"
+#include "render/view.h"
 #include "render/view_fixture.h"
 #include "shell/frame_hooks.h"
 #include "world/pak.h"
@@ -35,14 +36,14 @@ TEST_F(ViewEnv, PreviewOrbitDrawsIntoThePreviewSurface) {
     plane.model = &model;
     plane.position.y = 0;  // below the terrain: the preview has no terrain step
     menu_Process.mnu_preview.mnu_PreviewSurface.width = 123;
-    view_ProjectionCentreY = 77;
-    view_CameraDistance = 0x50000;  // below the radius: no radius step either
-    view_LookYaw = view_LookPitch = 0;
-    view_Words.cameraPlaced = 0;
+    view_Process.view_ProjectionCentreY = 77;
+    view_Process.view_CameraDistance = 0x50000;  // below the radius: no radius step either
+    view_Process.view_LookYaw = view_Process.view_LookPitch = 0;
+    view_Process.view_Words.cameraPlaced = 0;
     view_OrbitCameraSetC(&plane, &menu_Process.mnu_preview.mnu_PreviewSurface);
     EXPECT_EQ(draw_CurrentSurface.width, 123);
-    EXPECT_EQ(view_ProjectionCentreY, 77);
-    EXPECT_EQ(view_CameraDistance, 0x50000);
+    EXPECT_EQ(view_Process.view_ProjectionCentreY, 77);
+    EXPECT_EQ(view_Process.view_CameraDistance, 0x50000);
     EXPECT_NEAR((int32_t)(plane.position.z - view_State.position.z), 0x50000, 32);
     EXPECT_LT((int32_t)view_State.position.y, terrain_HeightBilinear(&view_State.position));
     menu_Process.mnu_preview.mnu_PreviewSurface = {};

@@ -22,23 +22,23 @@ namespace {
 TEST(ClientScreenTest, ScreenStateNumbersOutsideTheTableChangeNothing) {
     const ScopedValue keepCurrent(net_Process.client_screen.Client_ScreenStateCurrent, nullptr);
     const ScopedValue keepPrevious(net_Process.client_screen.Client_ScreenStatePrevious, nullptr);
-    const ScopedValue keepGoals(tacmap_GoalsShown), keepKeys(tacmap_KeysShown);
+    const ScopedValue keepGoals(frame_hooks_Flight.tacmap_GoalsShown), keepKeys(frame_hooks_Flight.tacmap_KeysShown);
     render_ScreenStateSet(6);
     EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, &net_Process.client_screen.render_ScreenStateTable[6]);
     EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent->flags, 3u);
-    tacmap_GoalsShown = tacmap_KeysShown = 1;
+    frame_hooks_Flight.tacmap_GoalsShown = frame_hooks_Flight.tacmap_KeysShown = 1;
     for (int32_t n : {14, 0, -1, 1000}) {
         render_ScreenStateSet(n);
         EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, &net_Process.client_screen.render_ScreenStateTable[6])
             << n;
         EXPECT_EQ(net_Process.client_screen.Client_ScreenStatePrevious, nullptr) << n;
     }
-    EXPECT_EQ(tacmap_GoalsShown, 1);
+    EXPECT_EQ(frame_hooks_Flight.tacmap_GoalsShown, 1);
     render_ScreenStateSet(13);
     EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, &net_Process.client_screen.render_ScreenStateTable[13]);
     EXPECT_EQ(net_Process.client_screen.Client_ScreenStatePrevious, &net_Process.client_screen.render_ScreenStateTable[6]);
-    EXPECT_EQ(tacmap_GoalsShown, 0);
-    EXPECT_EQ(tacmap_KeysShown, 0);
+    EXPECT_EQ(frame_hooks_Flight.tacmap_GoalsShown, 0);
+    EXPECT_EQ(frame_hooks_Flight.tacmap_KeysShown, 0);
     Client_ScreenStateBack();
     EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, &net_Process.client_screen.render_ScreenStateTable[6]);
 }
@@ -47,12 +47,12 @@ TEST(ClientScreenTest, ScreenStateNumbersOutsideTheTableChangeNothing) {
 // map and its screen; one that does not switch leaves both; a switch with
 // the map closed leaves the open screen.
 TEST(ClientScreenTest, AViewSwitchClosesTheMapAndItsScreen) {
-    const ScopedValue keepMap(tacmap_Shown), keepNear(view_NearPlane), keepYaw(view_LookYaw),
-        keepPitch(view_LookPitch), keepDistance(view_CameraDistance);
+    const ScopedValue keepMap(frame_hooks_Flight.tacmap_Shown), keepNear(view_Process.view_NearPlane), keepYaw(view_Process.view_LookYaw),
+        keepPitch(view_Process.view_LookPitch), keepDistance(view_Process.view_CameraDistance);
     const ScopedValue keepCurrent(net_Process.client_screen.Client_ScreenStateCurrent),
         keepPrevious(net_Process.client_screen.Client_ScreenStatePrevious);
-    const ScopedValue keepWords(view_Words);
-    const ScopedValue keepModes(view_ModeTable);
+    const ScopedValue keepWords(view_Process.view_Words);
+    const ScopedValue keepModes(view_Process.view_ModeTable);
     const ScopedValue keepFlags(view_Process.ViewFlags);
     const ScopedValue keepViewed(view_Process.ViewedObject);
     const ScopedValue keepFocus(app_FocusObject);
@@ -74,13 +74,13 @@ TEST(ClientScreenTest, AViewSwitchClosesTheMapAndItsScreen) {
     };
     for (const Case& c : cases) {
         const ScopedValue keepRequests(sim_ClientLevel.viewreq.viewreq_State);
-        view_Words.current = &view_ModeTable[VIEW_MODE_COCKPIT];
-        tacmap_Shown = c.mapShown;
+        view_Process.view_Words.current = &view_Process.view_ModeTable[VIEW_MODE_COCKPIT];
+        frame_hooks_Flight.tacmap_Shown = c.mapShown;
         net_Process.client_screen.Client_ScreenStatePrevious = map;
         net_Process.client_screen.Client_ScreenStateCurrent = c.open;
         viewreq_Add(c.request, c.request == SIM_VIEW_TARGET ? nullptr : &aircraft);
         Client_ViewRequestsApply();
-        EXPECT_EQ(tacmap_Shown, c.mapAfter) << c.what;
+        EXPECT_EQ(frame_hooks_Flight.tacmap_Shown, c.mapAfter) << c.what;
         EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, c.openAfter) << c.what;
         EXPECT_EQ(net_Process.client_screen.Client_ScreenStatePrevious, map) << c.what;
     }

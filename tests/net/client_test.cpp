@@ -5,6 +5,7 @@
 #include "input/input_state.h"
 #include "net/client.h"
 #include "net/client_screen.h"
+#include "render/frame_hooks.h"
 #include "sim/events.h"
 
 #include <gtest/gtest.h>
@@ -211,13 +212,13 @@ protected:
 // end request leaves the state.
 TEST_F(ClientTest, WithoutPacketsStaysNotStartedAndDrawsNothing) {
     ClientOnly(kSinglePlayer);
-    int32_t frames = render_FrameCounter;
+    int32_t frames = frame_Process.render_FrameCounter;
     for (int32_t i = 0; i < 20; i++) {
         EXPECT_EQ(Client_Frame(), 0);
         Client_Draw();
     }
     EXPECT_FALSE(Client_Started());
-    EXPECT_EQ(render_FrameCounter, frames);
+    EXPECT_EQ(frame_Process.render_FrameCounter, frames);
     EXPECT_FALSE(net_Flight.bridge.net_Bridge.server.full);
     net_Process.client.Client_EndRequest = 1;
     EXPECT_EQ(Client_Frame(), 1);
@@ -469,12 +470,12 @@ TEST_F(ClientTest, StartupCreatesThePlayerAndConfirms) {
     // The fly-in's eased eye offset is the flying camera's; the camera that
     // carries the eye between cockpit views takes none, so that it comes to
     // rest on the new eye.
-    ASSERT_NE(view_CameraFirst, nullptr);
-    ASSERT_NE(view_CameraSecond, nullptr);
+    ASSERT_NE(view_cam_ClientLevel.view_CameraFirst, nullptr);
+    ASSERT_NE(view_cam_ClientLevel.view_CameraSecond, nullptr);
     EXPECT_GT(net_Flight.client.Client.camera.eye[0], 0.0f);
-    EXPECT_FLOAT_EQ(view_CameraFirst->offset.x, net_Flight.client.Client.camera.eye[0]);
-    EXPECT_FLOAT_EQ(view_CameraSecond->offset.x, 0.0f);
-    EXPECT_FLOAT_EQ(view_CameraSecond->offset.z, 0.0f);
+    EXPECT_FLOAT_EQ(view_cam_ClientLevel.view_CameraFirst->offset.x, net_Flight.client.Client.camera.eye[0]);
+    EXPECT_FLOAT_EQ(view_cam_ClientLevel.view_CameraSecond->offset.x, 0.0f);
+    EXPECT_FLOAT_EQ(view_cam_ClientLevel.view_CameraSecond->offset.z, 0.0f);
 }
 
 // A client started again for the next level goes on numbering its
@@ -657,7 +658,7 @@ int32_t ReleaseHook(intptr_t) {
 void RecordFreed(void*) { g_recordFreedAfterRelease = g_aircraftReleased; }
 void CameraFreed(void* camera) {
     g_cameraFreedUnlisted = true;
-    for (_CAM* c = view_Cameras.head; c; c = c->next)
+    for (_CAM* c = view_cam_ClientLevel.view_Cameras.head; c; c = c->next)
         if (c == camera) g_cameraFreedUnlisted = false;
 }
 
@@ -668,15 +669,15 @@ TEST_F(ClientTest, StopReleasesTheAircraftAndCamerasBeforeTheirMemoryGoes) {
     g_aircraftReleased = g_recordFreedAfterRelease = g_cameraFreedUnlisted = false;
     ASSERT_NE(plane_Create(&type), nullptr);
     view_CamerasCreate(nullptr);
-    ASSERT_NE(view_CameraFirst, nullptr);
+    ASSERT_NE(view_cam_ClientLevel.view_CameraFirst, nullptr);
     ASSERT_NE(mem_FreeCallbackAdd(sim_Flight.plane.plane_Current, RecordFreed), nullptr);
-    ASSERT_NE(mem_FreeCallbackAdd(view_CameraFirst, CameraFreed), nullptr);
+    ASSERT_NE(mem_FreeCallbackAdd(view_cam_ClientLevel.view_CameraFirst, CameraFreed), nullptr);
     bridge_Stop();
     EXPECT_TRUE(g_aircraftReleased);
     EXPECT_TRUE(g_recordFreedAfterRelease) << "the record was freed before its release hook ran";
     EXPECT_TRUE(g_cameraFreedUnlisted) << "the camera was freed while still on the camera list";
     EXPECT_EQ(sim_Flight.plane.plane_Current, nullptr);
-    EXPECT_EQ(view_Cameras.head, nullptr);
+    EXPECT_EQ(view_cam_ClientLevel.view_Cameras.head, nullptr);
 }
 
 // Keys pressed go into the debug key list only while it is shown; the
@@ -698,13 +699,13 @@ TEST_F(ClientTest, DebugKeysAndTheChatLineTakeTheKeys) {
     } cases[] = {{0, 0, 1}, {3, 0, 2}, {3, 1, 3}};
     ScopedValue current(net_Process.client_screen.Client_ScreenStateCurrent),
         previous(net_Process.client_screen.Client_ScreenStatePrevious);
-    ScopedValue map(tacmap_Shown);
+    ScopedValue map(frame_hooks_Flight.tacmap_Shown);
     for (const Case& c : cases) {
         // Screen 0 is none open (setting it changes nothing).
         if (c.screenState == 0)
             net_Process.client_screen.Client_ScreenStateCurrent = nullptr;
         else render_ScreenStateSet(c.screenState);
-        tacmap_Shown = c.map;
+        frame_hooks_Flight.tacmap_Shown = c.map;
         Client_Frame();
         EXPECT_EQ(input_Process.inmap.inmap_KeyTableMode, c.mode) << c.screenState << " " << c.map;
     }
@@ -715,7 +716,7 @@ TEST_F(ClientTest, DebugKeysAndTheChatLineTakeTheKeys) {
 // focus object of those views only.
 TEST_F(ClientTest, ExternalViewsSpinAndTakeTheFocus) {
     BridgeStarted(kSinglePlayer);
-    ASSERT_NE(view_CameraFirst, nullptr);
+    ASSERT_NE(view_cam_ClientLevel.view_CameraFirst, nullptr);
     net_Flight.client.Client.camera.state = 0;
     struct Case {
         int32_t mode;
@@ -731,20 +732,20 @@ TEST_F(ClientTest, ExternalViewsSpinAndTakeTheFocus) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        view_Words.current = &view_ModeTable[c.mode];
-        view_CameraAutoSpin = c.spin;
+        view_Process.view_Words.current = &view_Process.view_ModeTable[c.mode];
+        view_Process.view_CameraAutoSpin = c.spin;
         const float heading = net_Flight.client.Client.camera.heading;
-        const uint32_t yaw = (uint32_t)view_ModeTable[VIEW_MODE_FOLLOW].lookYaw;
+        const uint32_t yaw = (uint32_t)view_Process.view_ModeTable[VIEW_MODE_FOLLOW].lookYaw;
         Client_CameraStep();
         float turned = net_Flight.client.Client.camera.heading - heading;
         if (turned < -180.0f) turned += 360.0f;
         EXPECT_FLOAT_EQ(turned, c.turn);
-        EXPECT_EQ((yaw - (uint32_t)view_ModeTable[VIEW_MODE_FOLLOW].lookYaw) & 0x1FFFFFF, c.yawDrop);
-        view_Words.current = &view_ModeTable[c.mode];
+        EXPECT_EQ((yaw - (uint32_t)view_Process.view_ModeTable[VIEW_MODE_FOLLOW].lookYaw) & 0x1FFFFFF, c.yawDrop);
+        view_Process.view_Words.current = &view_Process.view_ModeTable[c.mode];
         Client_Frame();
-        EXPECT_EQ(app_FocusObject, c.focus ? (void*)view_CameraFirst : nullptr);
+        EXPECT_EQ(app_FocusObject, c.focus ? (void*)view_cam_ClientLevel.view_CameraFirst : nullptr);
     }
-    view_CameraAutoSpin = 0;
+    view_Process.view_CameraAutoSpin = 0;
 }
 
 // A small mixer sample: a WAVE image of 8-bit silence, converted in place.

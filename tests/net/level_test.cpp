@@ -758,7 +758,7 @@ TEST_F(Level, ArtCfgColours) {
     EXPECT_EQ(world_Process.level.level_Brighten[2], 255);
     // The glare of this region and time of day washes towards its cloud end.
     render_GlareColourFromLevel();
-    for (const uint8_t* glare : {sky_GlareColourCard, sky_GlareColourSoft}) {
+    for (const uint8_t* glare : {sky_Process.sky_GlareColourCard, sky_Process.sky_GlareColourSoft}) {
         EXPECT_EQ(glare[0], 201);
         EXPECT_EQ(glare[2], 203);
     }

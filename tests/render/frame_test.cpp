@@ -469,7 +469,7 @@ TEST_F(FrameTest, CardWorldStopsAboveTheRowsTheCockpitCovers) {
     g_cardFrame.assign(640 * 480 * 2, 0);
     static ObjectRecord player{};
     static ObjectRecord* playerSlot = &player;
-    render_ViewSource.playerObject = &playerSlot;
+    frame_hooks_Process.render_ViewSource.playerObject = &playerSlot;
     RenderCockpitHooks cockpit = {};
     cockpit.cockpit3dModel = CockpitTriangles;
     cockpit.cockpit3dPass = [] {
@@ -513,7 +513,7 @@ TEST_F(FrameTest, CardWorldStopsAboveTheRowsTheCockpitCovers) {
     }
     cvar_Set(CVAR_BLUR, 0);
     hw3d_Active = 0;
-    render_ViewSource.playerObject = nullptr;
+    frame_hooks_Process.render_ViewSource.playerObject = nullptr;
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ protected:
     // to the view at start-up; and bound to the view modes that watch it.
     virtual void PlayerSet(ObjectRecord* player) {
         player_ = player;
-        render_ViewSource.playerObject = &player_;
+        frame_hooks_Process.render_ViewSource.playerObject = &player_;
     }
     virtual void PlayerBind() { test_ViewPlayerBind(player_); }
     // The follow camera set up on a target frame at (100, 50, -30).

@@ -674,7 +674,7 @@ protected:
     ObjectRecord* player_ = nullptr;
     void SetUp() override {
         PakTest::SetUp();
-        render_ViewSource.playerObject = &player_;
+        frame_hooks_Process.render_ViewSource.playerObject = &player_;
     }
     void TearDown() override {
         frame_hooks_Process = {};

@@ -28,12 +28,12 @@ protected:
         app_FrameHooksRegister();  // as start-up does
         test_InputCallsSet();
         net_Process.client_screen.Client_ScreenStateCurrent = net_Process.client_screen.Client_ScreenStatePrevious = nullptr;
-        render_OneShotAction = render_WindowedToggleRequest = 0;
-        view_ActiveFlag = 1;
+        frame_Flight.render_OneShotAction = frame_Flight.render_WindowedToggleRequest = 0;
+        view_Process.view_ActiveFlag = 1;
         view_Process.ViewFlags = 0;
-        view_LookYaw = view_LookPitch = 0;
-        view_CameraDistance = 0x50000;
-        view_FollowSubMode = 0;
+        view_Process.view_LookYaw = view_Process.view_LookPitch = 0;
+        view_Process.view_CameraDistance = 0x50000;
+        view_Process.view_FollowSubMode = 0;
         world_Process.level.level_GameMode = GameModeFlags{};
         world_Process.level.level_GameMode.singlePlayer = 1;
         world_Process.level.level_GameMode.display = 1;
@@ -47,7 +47,7 @@ protected:
         hud_frame_Flight.hud_ListMode = 0;
         hud_menu_Flight.hud_Paused = 0;
         hud_frame_Flight.hud_DebugRequest = hud_frame_Flight.hud_HotKeyRequest = 0;
-        tacmap_Shown = tacmap_KeysShown = tacmap_GoalsShown = tacmap_page_Flight.tacmap_RecentShown = 0;
+        frame_hooks_Flight.tacmap_Shown = frame_hooks_Flight.tacmap_KeysShown = frame_hooks_Flight.tacmap_GoalsShown = tacmap_page_Flight.tacmap_RecentShown = 0;
         tacmap_page_Flight.tacmap_KeysScroll = 0;
     }
     void TearDown() override {

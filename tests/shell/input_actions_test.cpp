@@ -7,6 +7,8 @@
 #include "cockpit/hud.h"
 #include "cockpit/tacmap.h"
 #include "input/input_state.h"
+#include "render/frame_hooks.h"
+#include "render/render.h"
 #include "render/view.h"
 #include "shell/flight_keys_fixture.h"
 #include "shell/wndproc.h"
@@ -199,9 +201,9 @@ TEST_F(ActionTest, ModifierActionsSetTheirFlags) {
 
 TEST_F(ActionTest, TogglesAndRequests) {
     Run("SNAPSHOT");
-    EXPECT_EQ(render_OneShotAction, 3);
+    EXPECT_EQ(frame_Flight.render_OneShotAction, 3);
     Run("TOGGLE_WINDOWED");
-    EXPECT_EQ(render_WindowedToggleRequest, 1);
+    EXPECT_EQ(frame_Flight.render_WindowedToggleRequest, 1);
     Run("TOGGLE_HUD");
     EXPECT_EQ(hud_frame_Flight.HudShownFlag, 0);
     Run("TOGGLE_HUD");
@@ -245,7 +247,7 @@ TEST_F(ActionTest, ScreenStateRequestsFollowTheGameKind) {
     for (const Case& c : cases) {
         input_Process.actions.inmap_ScreenStateRequest = 0;
         hud_menu_Flight.hud_Paused = 0;
-        tacmap_Shown = 0;
+        frame_hooks_Flight.tacmap_Shown = 0;
         world_Process.level.level_GameMode.singlePlayer = c.singlePlayer;
         Run(c.name);
         EXPECT_EQ(input_Process.actions.inmap_ScreenStateRequest, c.request) << c.name << " sp " << c.singlePlayer;
@@ -264,10 +266,10 @@ TEST_F(ActionTest, ScreenStateRequestsFollowTheGameKind) {
     EXPECT_EQ(input_Process.actions.inmap_ScreenStateRequest, 0);
 
     // The tactical map closes when open, and the screen state with it.
-    tacmap_Shown = 1;
+    frame_hooks_Flight.tacmap_Shown = 1;
     net_Process.client_screen.Client_ScreenStateCurrent = &net_Process.client_screen.render_ScreenStateTable[13];
     Run("TACTICAL_MAP");
-    EXPECT_EQ(tacmap_Shown, 0);
+    EXPECT_EQ(frame_hooks_Flight.tacmap_Shown, 0);
     EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, nullptr);
 
     // ABORT_MISSION needs a player object, and closes an open command menu.
@@ -287,15 +289,15 @@ TEST_F(ActionTest, ScreenStateRequestsFollowTheGameKind) {
 TEST_F(ActionTest, PagesToggleByGameKind) {
     world_Process.level.level_GameMode.singlePlayer = 1;
     Run("MISSION_OBJECTIVES");
-    EXPECT_EQ(tacmap_GoalsShown, 1);
+    EXPECT_EQ(frame_hooks_Flight.tacmap_GoalsShown, 1);
     Run("SCORE");
     EXPECT_EQ(tacmap_page_Flight.tacmap_ScoreShown, 0);
     Run("KEYS");
-    EXPECT_EQ(tacmap_KeysShown, 1);
+    EXPECT_EQ(frame_hooks_Flight.tacmap_KeysShown, 1);
     // Recent messages hide the goals and keys pages, unless a screen state is up.
     Run("RECENT_MESSAGES");
     EXPECT_EQ(tacmap_page_Flight.tacmap_RecentShown, 1);
-    EXPECT_EQ(tacmap_GoalsShown + tacmap_KeysShown, 0);
+    EXPECT_EQ(frame_hooks_Flight.tacmap_GoalsShown + frame_hooks_Flight.tacmap_KeysShown, 0);
     net_Process.client_screen.Client_ScreenStateCurrent = &net_Process.client_screen.render_ScreenStateTable[3];
     Run("RECENT_MESSAGES");
     EXPECT_EQ(tacmap_page_Flight.tacmap_RecentShown, 1);
@@ -316,11 +318,11 @@ TEST_F(ActionTest, ViewModesOnlyWhileTheFlightRuns) {
         view_ModeSelect();
         return view_ModeCurrentGet();
     };
-    view_ActiveFlag = 0;
+    view_Process.view_ActiveFlag = 0;
     view_ModeRequest(VIEW_MODE_HUD);
     Run("CAMERA_COCKPIT");
     EXPECT_EQ(Applied(), VIEW_MODE_HUD);
-    view_ActiveFlag = 1;
+    view_Process.view_ActiveFlag = 1;
     Run("CAMERA_COCKPIT");
     EXPECT_EQ(Applied(), VIEW_MODE_COCKPIT);
     // The target view only in single player.
@@ -333,18 +335,18 @@ TEST_F(ActionTest, ViewModesOnlyWhileTheFlightRuns) {
     // CAMERA_FOLLOW: first the view, then its sub-modes 1, 2, 0.
     Run("CAMERA_FOLLOW");
     EXPECT_EQ(Applied(), VIEW_MODE_FOLLOW);
-    EXPECT_EQ(view_FollowSubMode, 0);
+    EXPECT_EQ(view_Process.view_FollowSubMode, 0);
     Run("CAMERA_FOLLOW");
     Run("CAMERA_FOLLOW");
-    EXPECT_EQ(view_FollowSubMode, 2);
+    EXPECT_EQ(view_Process.view_FollowSubMode, 2);
     Run("CAMERA_FOLLOW");
-    EXPECT_EQ(view_FollowSubMode, 0);
+    EXPECT_EQ(view_Process.view_FollowSubMode, 0);
 }
 
 TEST_F(ActionTest, ZoomRule) {
     // The follow view makes the first camera the focus object.
     view_CamerasCreate(nullptr);
-    app_FocusObjectSet(view_CameraFirst);
+    app_FocusObjectSet(view_cam_ClientLevel.view_CameraFirst);
     _CAM* cam = view_CameraCurrentGet();
     ASSERT_NE(cam, nullptr);
     ASSERT_TRUE(view_CameraIsExternal(cam));
@@ -357,25 +359,25 @@ TEST_F(ActionTest, ZoomRule) {
 
     // A 0x800 view changes its zoom word as well.
     view_Process.ViewFlags = VIEW_OPT_ZOOM_DISTANCE;
-    view_CameraDistance = 0x50000;
+    view_Process.view_CameraDistance = 0x50000;
     Run("ZOOM_IN_FAST");
-    EXPECT_EQ(view_CameraDistance, 0x50000 - 0x9000);
+    EXPECT_EQ(view_Process.view_CameraDistance, 0x50000 - 0x9000);
     Run("ZOOM_OUT");
-    EXPECT_EQ(view_CameraDistance, 0x50000 - 0x9000 + 4096);
+    EXPECT_EQ(view_Process.view_CameraDistance, 0x50000 - 0x9000 + 4096);
 
     // The tactical map takes the zoom instead of the camera.
-    tacmap_Shown = 1;
+    frame_hooks_Flight.tacmap_Shown = 1;
     view_CameraDistanceSet(cam, 100.0f);
     Run("ZOOM_OUT");
     EXPECT_FLOAT_EQ(view_CameraDistanceGet(cam), 100.0f);
-    tacmap_Shown = 0;
+    frame_hooks_Flight.tacmap_Shown = 0;
 
     // The keys page scrolls within the active map's inputs.
     _INMAP* map = NewMap();
     _INMAP_ACTION* a = BoundAction(map, "GEAR");
     for (int i = 0; i < 3; i++) inmap_InputCreate(a, INMAP_KIND_KEYBOARD, 0, 'A' + i, 0, 0);
     ASSERT_EQ(inmap_MapActivate(map), 0);
-    tacmap_KeysShown = 1;
+    frame_hooks_Flight.tacmap_KeysShown = 1;
     for (int i = 0; i < 5; i++) Run("ZOOM_OUT_FAST");
     EXPECT_EQ(tacmap_page_Flight.tacmap_KeysScroll, 2);
     for (int i = 0; i < 5; i++) Run("ZOOM_IN");

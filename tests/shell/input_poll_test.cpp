@@ -209,15 +209,15 @@ TEST_F(PollTest, CameraAxesTurnTheView) {
     // Without option 0x10 nothing turns.
     ekey_KeyDown(VK_RIGHT, 0);
     cockpit_InputPoll();
-    EXPECT_EQ(view_LookYaw, 0);
+    EXPECT_EQ(view_Process.view_LookYaw, 0);
     // First frame value 0.15 from here on: round(0.15 * 1023) = 153.
     view_Process.ViewFlags = VIEW_OPT_LOOK_KEYS | VIEW_OPT_CHASE;
     ekey_KeyDown(VK_UP, 0);
     cockpit_InputPoll();
-    EXPECT_EQ(view_LookYaw, 153 * 128);
+    EXPECT_EQ(view_Process.view_LookYaw, 153 * 128);
     // Up is negative camera y; the 0x4000 view negates the pitch step:
     // round(-0.1 * 1023) = -102.
-    EXPECT_EQ(view_LookPitch, 102 * 64);
+    EXPECT_EQ(view_Process.view_LookPitch, 102 * 64);
 }
 
 // In free look the camera axes turn the pilot's head of the viewed player
@@ -242,12 +242,12 @@ TEST_F(PollTest, FreeLookTurnsThePilotsHead) {
     ASSERT_EQ(plane_PlayerHeadGet(&yaw, &pitch), 0);
     EXPECT_NEAR(yaw, 359.8f + cur.cameraX * 2.0f - 360.0f, 1e-3);
     EXPECT_NEAR(pitch, -cur.cameraY, 1e-5);
-    EXPECT_EQ(view_LookYaw, 0);
-    EXPECT_EQ(view_LookPitch, 0);
+    EXPECT_EQ(view_Process.view_LookYaw, 0);
+    EXPECT_EQ(view_Process.view_LookPitch, 0);
     // Without free look the same axes turn the view and not the head.
     hud_frame_Flight.hud_FreeLook = 0;
     cockpit_InputPoll();
-    EXPECT_NE(view_LookYaw, 0);
+    EXPECT_NE(view_Process.view_LookYaw, 0);
     float yaw2, pitch2;
     ASSERT_EQ(plane_PlayerHeadGet(&yaw2, &pitch2), 0);
     EXPECT_EQ(yaw2, yaw);

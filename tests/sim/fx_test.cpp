@@ -294,12 +294,12 @@ protected:
     void SetUp() override {
         FxTest::SetUp();
         render_ParticleFieldSetup();
-        render_Particles.forceFull = 1;
+        particle_Process.render_Particles.forceFull = 1;
         view_State.position = FixWorldPos{0x10000000, 0, 0x10000000};
     }
     void TearDown() override {
         render_ParticleFieldFree();
-        render_Particles = ParticleField{};
+        particle_Process.render_Particles = ParticleField{};
         FxTest::TearDown();
     }
     void Frames(int32_t n) {
@@ -314,47 +314,47 @@ protected:
 TEST_F(ParticleTest, WithNoFrameElapsedNothingMoves) {
     Height(0x1000000);
     for (int32_t i = 0; i < 40; i++) Frames(3);
-    ASSERT_GT(render_Particles.particles.count, 0);
+    ASSERT_GT(particle_Process.render_Particles.particles.count, 0);
     std::vector<ParticleNode> before;
-    for (ParticleNode* p = render_Particles.particles.head; p; p = p->next) before.push_back(*p);
-    const int64_t emitter = render_Particles.emitters[0].y;
+    for (ParticleNode* p = particle_Process.render_Particles.particles.head; p; p = p->next) before.push_back(*p);
+    const int64_t emitter = particle_Process.render_Particles.emitters[0].y;
     Frames(0);
     size_t i = 0;
-    for (ParticleNode* p = render_Particles.particles.head; p; p = p->next, i++) {
+    for (ParticleNode* p = particle_Process.render_Particles.particles.head; p; p = p->next, i++) {
         ASSERT_LT(i, before.size());
         EXPECT_EQ(p->x, before[i].x);
         EXPECT_EQ(p->y, before[i].y);
     }
     EXPECT_EQ(i, before.size());
-    EXPECT_EQ(render_Particles.emitters[0].y, emitter);
+    EXPECT_EQ(particle_Process.render_Particles.emitters[0].y, emitter);
 }
 
 TEST_F(ParticleTest, SplashesOnlyNearTheGround) {
     Height(0x1000000);
     for (int32_t i = 0; i < 200; i++) Frames(2);
-    EXPECT_EQ(render_Particles.nearGround, 0);
-    EXPECT_GT(render_Particles.particles.count, 0);
-    EXPECT_EQ(render_Particles.splashes.count, 0);
+    EXPECT_EQ(particle_Process.render_Particles.nearGround, 0);
+    EXPECT_GT(particle_Process.render_Particles.particles.count, 0);
+    EXPECT_EQ(particle_Process.render_Particles.splashes.count, 0);
     Height(0x1000);
-    for (int32_t i = 0; i < 200 && render_Particles.splashes.count == 0; i++) Frames(2);
-    EXPECT_EQ(render_Particles.nearGround, 1);
-    EXPECT_GT(render_Particles.splashes.count, 0);
-    for (SplashNode* s = render_Particles.splashes.head; s; s = s->next) EXPECT_LT(s->age, 16);
+    for (int32_t i = 0; i < 200 && particle_Process.render_Particles.splashes.count == 0; i++) Frames(2);
+    EXPECT_EQ(particle_Process.render_Particles.nearGround, 1);
+    EXPECT_GT(particle_Process.render_Particles.splashes.count, 0);
+    for (SplashNode* s = particle_Process.render_Particles.splashes.head; s; s = s->next) EXPECT_LT(s->age, 16);
 }
 
 TEST_F(ParticleTest, ForceOffStillsTheWindAndEmptiesTheSky) {
-    render_Particles.windEnabled = 1;
+    particle_Process.render_Particles.windEnabled = 1;
     for (int32_t i = 0; i < 30; i++) Frames(100);
-    EXPECT_NE(render_Particles.wind[0] | render_Particles.wind[1], 0);
-    render_Particles.forceOff = 1;
+    EXPECT_NE(particle_Process.render_Particles.wind[0] | particle_Process.render_Particles.wind[1], 0);
+    particle_Process.render_Particles.forceOff = 1;
     for (int32_t i = 0; i < 10; i++) Frames(100);
-    EXPECT_EQ(render_Particles.wind[0], 0);
-    EXPECT_EQ(render_Particles.wind[1], 0);
-    EXPECT_EQ(render_Particles.density, 0);
+    EXPECT_EQ(particle_Process.render_Particles.wind[0], 0);
+    EXPECT_EQ(particle_Process.render_Particles.wind[1], 0);
+    EXPECT_EQ(particle_Process.render_Particles.density, 0);
     // Freeing leaves nothing behind and marks the field as not set up.
     render_ParticleFieldFree();
-    EXPECT_EQ(render_ParticleFieldReady, 0);
-    EXPECT_EQ(render_Particles.particles.count, 0);
+    EXPECT_EQ(particle_Process.render_ParticleFieldReady, 0);
+    EXPECT_EQ(particle_Process.render_Particles.particles.count, 0);
 }
 
 }  // namespace

@@ -25,12 +25,12 @@ TEST(FrameCellGrid, AStaleCellIsEmptiedBeforeItTakesAnObject) {
     ObjectRecord a{}, b{}, c{};
     for (ObjectRecord* o : {&a, &b, &c}) o->position = FixWorldPos{5u << 25 | 0x100, 0, 7u << 25};
     const uint32_t cell = 7 * 128 + 5;
-    terrain_Pass.frameStamp = 5;
+    terrain_draw_Process.terrain_Pass.frameStamp = 5;
     obj_FrameCellInsert(&a);
     EXPECT_EQ(heads[cell], &a);
     EXPECT_EQ(stamps[cell], 5u);
     // Next frame: last frame's object is gone from the cell.
-    terrain_Pass.frameStamp = 6;
+    terrain_draw_Process.terrain_Pass.frameStamp = 6;
     obj_FrameCellInsert(&b);
     EXPECT_EQ(heads[cell], &b);
     EXPECT_EQ(b.freeLink, nullptr);
