@@ -79,7 +79,7 @@ void CheatMove(void) { Arm(MoveToTarget); }
 void CheatTurn(void) { Arm(TurnAround); }
 void CheatFlag2(void) {
     const int32_t f = cvar_Toggle(CVAR_NO_DAMAGE);
-    cheat_StateByte = (uint8_t)(f ? cheat_StateByte | CHEAT_STATE_FLAG2 : cheat_StateByte & ~CHEAT_STATE_FLAG2);
+    net_Process.client.Client_PlayerFlags = (uint8_t)(f ? net_Process.client.Client_PlayerFlags | CHEAT_STATE_FLAG2 : net_Process.client.Client_PlayerFlags & ~CHEAT_STATE_FLAG2);
     con_PrintString(f ? 942 : 943);
 }
 void CheatReload(void) {
@@ -92,8 +92,8 @@ void CheatRefuel(void) {
 }
 void CheatUnlimited(void) {
     const int32_t on = cvar_Toggle(CVAR_UNLIMITED_STORES);
-    cheat_StateByte =
-        (uint8_t)(on ? cheat_StateByte | CHEAT_STATE_UNLIMITED : cheat_StateByte & ~CHEAT_STATE_UNLIMITED);
+    net_Process.client.Client_PlayerFlags =
+        (uint8_t)(on ? net_Process.client.Client_PlayerFlags | CHEAT_STATE_UNLIMITED : net_Process.client.Client_PlayerFlags & ~CHEAT_STATE_UNLIMITED);
     Say(on, "UNLIMITED AMMO : ENABLED", "UNLIMITED AMMO : DISABLED");
 }
 void CheatRecordBit(void) {
@@ -107,12 +107,12 @@ void CheatHeal(void) {
 }
 
 void EngineMessageFree(void) {
-    if (cheat_Process.dbg_EngineMessage) mem_GlobalFreeNamed(cheat_Process.dbg_EngineMessage);
-    cheat_Process.dbg_EngineMessage = nullptr;
+    if (debug_Process.cheat.dbg_EngineMessage) mem_GlobalFreeNamed(debug_Process.cheat.dbg_EngineMessage);
+    debug_Process.cheat.dbg_EngineMessage = nullptr;
 }
 
 void CheatEngineMessage(void) {
-    if (cheat_Process.dbg_EngineMessage) {
+    if (debug_Process.cheat.dbg_EngineMessage) {
         EngineMessageFree();
         return;
     }
@@ -133,7 +133,7 @@ void CheatEngineMessage(void) {
     }
     buffer[got] = 0;
     cheat_KeyedTransformCount(buffer, got, cheat_Key);
-    cheat_Process.dbg_EngineMessage = buffer;
+    debug_Process.cheat.dbg_EngineMessage = buffer;
 }
 
 void CheatFlag3(void) {
@@ -168,7 +168,7 @@ void cheat_HealAction(void) {
 
 int32_t cheat_Command(const char* text) {
     if (!text) return 0;
-    int32_t& stage = cheat_Process.cheat_Stage;
+    int32_t& stage = debug_Process.cheat.cheat_Stage;
     if (stage < 3) {
         if (stage == 0 && !file_Exists(PlainName(kMarker).text)) return 0;
         if (!cheat_KeyedCompare(text, kCodeWords[stage], cheat_Key)) return 0;

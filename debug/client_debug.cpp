@@ -36,7 +36,7 @@ void Client_DebugKeyTextFormat(uint32_t key, char* line, size_t size) {
 void Client_DebugKeyText(RenderTexts* out) {
     char line[128];
     int32_t y = TOP;
-    for (const _CLIENT_DEBUGVIRTUALKEY* k = dbgobj_Process.dbg_VirtualKeyHead; k; k = k->next, y += LINE_STEP) {
+    for (const _CLIENT_DEBUGVIRTUALKEY* k = debug_Process.dbgobj.dbg_VirtualKeyHead; k; k = k->next, y += LINE_STEP) {
         Client_DebugKeyTextFormat(k->key, line, sizeof line);
         Line(out, line, y);
     }
@@ -45,7 +45,7 @@ void Client_DebugKeyText(RenderTexts* out) {
 void Client_DebugObjectInput(RenderTexts* out) {
     char line[300];
     int32_t y = TOP;
-    for (const _CLIENT_DEBUGCOMMANDLINE* c = dbgobj_Process.dbg_CommandLineHead; c; c = c->next, y += LINE_STEP) {
+    for (const _CLIENT_DEBUGCOMMANDLINE* c = debug_Process.dbgobj.dbg_CommandLineHead; c; c = c->next, y += LINE_STEP) {
         text_Format("--> %s", line, sizeof line, c->text ? c->text : "");
         Line(out, line, y);
     }

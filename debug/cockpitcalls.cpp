@@ -25,7 +25,7 @@ void BannerLine(int32_t x, int32_t y, int32_t won, const char* text) {
 }  // namespace
 
 void dbg_VcursorStatusDraw(void) {
-    if (!(dbgopt_Process.dbg_OptionBits & DBG_OPT_VCURSOR_STATUS)) return;
+    if (!(debug_Process.dbgopt.dbg_OptionBits & DBG_OPT_VCURSOR_STATUS)) return;
     dbg_MonoClear();
     char lines[15][96];
     snprintf(lines[0], sizeof lines[0], "ENABLED : %ld", (long)input_ClientLevel.vcursor.vcursor_Enabled);

@@ -239,7 +239,7 @@ void Hw3dReset(void) {
     con_PrintString(980);
 }
 
-void VirtualKeys(void) { FlipQuiet(dbgobj_Process.dbg_DebugKeyTextShown); }
+void VirtualKeys(void) { FlipQuiet(debug_Process.dbgobj.dbg_DebugKeyTextShown); }
 
 const ConCommand kPlain[] = {
     {"blur", "Turn on/off blur.", Blur},
@@ -384,13 +384,13 @@ struct DevWord {
 const DevWord kDevWords[] = {
     {"dev framerate", nullptr, nullptr},
     {"dev cardstats", nullptr, nullptr},
-    {"dev ai", nullptr, &dbgoverlay_Process.dbg_OverlaySelect[DBG_SELECT_AI]},
-    {"dev counters", nullptr, &dbgoverlay_Process.dbg_OverlaySelect[DBG_SELECT_COUNTERS]},
-    {"dev score", nullptr, &dbgoverlay_Process.dbg_OverlaySelect[DBG_SELECT_TIME_SCORE]},
-    {"dev triggers", nullptr, &dbgoverlay_Process.dbg_OverlaySelect[DBG_SELECT_TRIGGERS], dbg_TriggerPageShow},
+    {"dev ai", nullptr, &debug_Process.dbgoverlay.dbg_OverlaySelect[DBG_SELECT_AI]},
+    {"dev counters", nullptr, &debug_Process.dbgoverlay.dbg_OverlaySelect[DBG_SELECT_COUNTERS]},
+    {"dev score", nullptr, &debug_Process.dbgoverlay.dbg_OverlaySelect[DBG_SELECT_TIME_SCORE]},
+    {"dev triggers", nullptr, &debug_Process.dbgoverlay.dbg_OverlaySelect[DBG_SELECT_TRIGGERS], dbg_TriggerPageShow},
     {"dev hitpoints", nullptr, nullptr},
     {"dev signatures", nullptr, nullptr},
-    {"dev paths", &dbgobj_Process.dbg_DebugObjectsShown, nullptr},
+    {"dev paths", &debug_Process.dbgobj.dbg_DebugObjectsShown, nullptr},
     {nullptr, nullptr, nullptr},
 };
 
@@ -468,7 +468,7 @@ int32_t con_Execute(const char* text) {
     }
     for (const ConToggle* t = kToggles; t->name; t++) {
         if (strcmp(text, t->name) == 0) {
-            ConOverlayRoutine& hook = debug_console_Process.con_OverlayHook;
+            ConOverlayRoutine& hook = debug_Process.console.con_OverlayHook;
             hook = (t->routine && hook != t->routine) ? t->routine : nullptr;
             return 1;
         }

@@ -9,8 +9,8 @@
 #include "base/mem.h"
 
 void dbg_MonoAttach(uint8_t* screen) {
-    dbgmono_Process.mono.screen = dbgmono_Process.mono.output = screen;
-    dbgmono_Process.mono.mode = DBG_MONO_DIRECT;
+    debug_Process.dbgmono.mono.screen = debug_Process.dbgmono.mono.output = screen;
+    debug_Process.dbgmono.mono.mode = DBG_MONO_DIRECT;
 }
 
 void dbg_MonoOpen(void) {
@@ -19,25 +19,25 @@ void dbg_MonoOpen(void) {
 }
 
 void dbg_MonoClose(void) {
-    if (dbgmono_Process.mono.shadow) mem_Free(dbgmono_Process.mono.shadow);
-    dbgmono_Process.mono = DbgMonoScreen{};
+    if (debug_Process.dbgmono.mono.shadow) mem_Free(debug_Process.dbgmono.mono.shadow);
+    debug_Process.dbgmono.mono = DbgMonoScreen{};
 }
 
 void dbg_MonoSetMode(int32_t mode) {
-    if (!dbgmono_Process.mono.screen) return;
+    if (!debug_Process.dbgmono.mono.screen) return;
     if (mode == DBG_MONO_BUFFERED) {
-        if (!dbgmono_Process.mono.shadow) dbgmono_Process.mono.shadow = static_cast<uint8_t*>(mem_AllocEx(DBG_MONO_BYTES, 16, "Mono Buffer"));
-        if (!dbgmono_Process.mono.shadow) return;
-        dbgmono_Process.mono.output = dbgmono_Process.mono.shadow;
+        if (!debug_Process.dbgmono.mono.shadow) debug_Process.dbgmono.mono.shadow = static_cast<uint8_t*>(mem_AllocEx(DBG_MONO_BYTES, 16, "Mono Buffer"));
+        if (!debug_Process.dbgmono.mono.shadow) return;
+        debug_Process.dbgmono.mono.output = debug_Process.dbgmono.mono.shadow;
     } else {
-        dbgmono_Process.mono.output = dbgmono_Process.mono.screen;
+        debug_Process.dbgmono.mono.output = debug_Process.dbgmono.mono.screen;
     }
-    dbgmono_Process.mono.mode = mode;
+    debug_Process.dbgmono.mono.mode = mode;
 }
 
 void dbg_MonoPrint(const char* text, int32_t column, int32_t row, int32_t attribute) {
-    if (!dbgmono_Process.mono.screen || !text || row < 0 || row >= DBG_MONO_ROWS || column < 0) return;
-    uint8_t* line = dbgmono_Process.mono.output + row * DBG_MONO_COLUMNS * 2;
+    if (!debug_Process.dbgmono.mono.screen || !text || row < 0 || row >= DBG_MONO_ROWS || column < 0) return;
+    uint8_t* line = debug_Process.dbgmono.mono.output + row * DBG_MONO_COLUMNS * 2;
     auto put = [&](uint8_t c) {
         line[column * 2] = c;
         line[column * 2 + 1] = (uint8_t)attribute;
@@ -58,18 +58,18 @@ void dbg_MonoWrite(int32_t column, int32_t row, const char* text, uint8_t attrib
 }
 
 void dbg_MonoClear(void) {
-    if (!dbgmono_Process.mono.screen) return;
+    if (!debug_Process.dbgmono.mono.screen) return;
     for (uint32_t i = 0; i < DBG_MONO_BYTES; i += 2) {
-        dbgmono_Process.mono.output[i] = ' ';
-        dbgmono_Process.mono.output[i + 1] = 0;
+        debug_Process.dbgmono.mono.output[i] = ' ';
+        debug_Process.dbgmono.mono.output[i + 1] = 0;
     }
 }
 
 void dbg_MonoFlush(void) {
-    if (!dbgmono_Process.mono.screen || dbgmono_Process.mono.mode != DBG_MONO_BUFFERED || !dbgmono_Process.mono.shadow) return;
-    memcpy(dbgmono_Process.mono.screen, dbgmono_Process.mono.shadow, DBG_MONO_BYTES);
+    if (!debug_Process.dbgmono.mono.screen || debug_Process.dbgmono.mono.mode != DBG_MONO_BUFFERED || !debug_Process.dbgmono.mono.shadow) return;
+    memcpy(debug_Process.dbgmono.mono.screen, debug_Process.dbgmono.mono.shadow, DBG_MONO_BYTES);
 }
 
 void dbg_MonoSetWindow(int32_t attribute, int32_t a, int32_t b, int32_t c) {
-    dbgmono_Process.dbg_MonoWindow = DbgMonoWindow{attribute, {a, b, c}};
+    debug_Process.dbgmono.dbg_MonoWindow = DbgMonoWindow{attribute, {a, b, c}};
 }

@@ -77,20 +77,20 @@ struct Chain {
 };
 
 Chain<_CLIENT_DEBUGVIRTUALKEY> Keys(void) {
-    DbgobjProcess& p = dbgobj_Process;
+    DbgobjProcess& p = debug_Process.dbgobj;
     return {p.dbg_VirtualKeyHead, p.keyTail, p.dbg_VirtualKeyCount};
 }
 Chain<DbgDebugObject> Objects(void) {
-    DbgobjClientLevel& l = dbgobj_ClientLevel;
+    DbgobjClientLevel& l = debug_ClientLevel.dbgobj;
     return {l.dbg_DebugObjectHead, l.objectTail, l.dbg_DebugObjectCount};
 }
 Chain<_CLIENT_DEBUGOBJECT_COORD> Points(DbgDebugObject* o) { return {o->first, o->last, o->count}; }
 Chain<_WEAPON_BOMBDEBUG> Bombs(void) {
-    DbgobjProcess& p = dbgobj_Process;
+    DbgobjProcess& p = debug_Process.dbgobj;
     return {p.dbg_BombDebugHead, p.bombTail, p.bombCount};
 }
 Chain<_WEAPON_BOMBDEBUGPATH> Paths(void) {
-    DbgobjProcess& p = dbgobj_Process;
+    DbgobjProcess& p = debug_Process.dbgobj;
     return {p.dbg_BombPathHead, p.pathTail, p.pathCount};
 }
 
@@ -113,7 +113,7 @@ void dbg_VirtualKeysClear(void) { Keys().FreeAll(); }
 // ---- Debug objects ----
 
 DbgDebugObject* dbg_DebugObjectFind(int32_t key1, int32_t key2) {
-    for (DbgDebugObject* o = dbgobj_ClientLevel.dbg_DebugObjectHead; o; o = o->next)
+    for (DbgDebugObject* o = debug_ClientLevel.dbgobj.dbg_DebugObjectHead; o; o = o->next)
         if (o->key1 == key1 && o->key2 == key2) return o;
     return nullptr;
 }
@@ -148,15 +148,15 @@ void dbg_DebugObjectDestroy(DbgDebugObject* object) {
 }
 
 void dbg_DebugObjectsClear(void) {
-    while (DbgDebugObject* o = dbgobj_ClientLevel.dbg_DebugObjectHead) dbg_DebugObjectDestroy(o);
-    dbgobj_ClientLevel = {};
+    while (DbgDebugObject* o = debug_ClientLevel.dbgobj.dbg_DebugObjectHead) dbg_DebugObjectDestroy(o);
+    debug_ClientLevel.dbgobj = {};
 }
 // The paths are of the client level's objects: they go with its end.
 LIFE_RESET(LIFE_CLIENT_LEVEL, dbg_DebugObjectsClear, "dbgobj")
 
 void dbg_DebugObjectsDraw(void) {
     constexpr int32_t DIAMOND = 2;
-    for (const DbgDebugObject* o = dbgobj_ClientLevel.dbg_DebugObjectHead; o; o = o->next) {
+    for (const DbgDebugObject* o = debug_ClientLevel.dbgobj.dbg_DebugObjectHead; o; o = o->next) {
         const int32_t slot = (int32_t)(o->colour & 0xFF);
         for (const _CLIENT_DEBUGOBJECT_COORD* c = o->first; c && c->next; c = c->next)
             draw_Line3D(&c->point, &c->next->point, slot);
@@ -169,17 +169,17 @@ void dbg_DebugObjectsDraw(void) {
 void dbg_BombDebugOn(void) {
     Bombs().FreeAll();
     Paths().FreeAll();
-    dbgobj_Process.dbg_BombRecording = 1;
+    debug_Process.dbgobj.dbg_BombRecording = 1;
 }
 
 void dbg_BombDebugOff(void) {
     Bombs().FreeAll();
     Paths().FreeAll();
-    dbgobj_Process.dbg_BombRecording = 0;
+    debug_Process.dbgobj.dbg_BombRecording = 0;
 }
 
 void dbg_BombDebugAdd(const ObjectRecord* weapon) {
-    if (!dbgobj_Process.dbg_BombRecording || !weapon) return;
+    if (!debug_Process.dbgobj.dbg_BombRecording || !weapon) return;
     Chain<_WEAPON_BOMBDEBUG> bombs = Bombs();
     _WEAPON_BOMBDEBUG* b = bombs.Take(0, "_WEAPON_BOMBDEBUG");
     if (!b) return;
@@ -195,12 +195,12 @@ void dbg_BombDebugAdd(const ObjectRecord* weapon) {
 }
 
 void dbg_BombDebugRemove(const ObjectRecord* weapon) {
-    if (!dbgobj_Process.dbg_BombRecording || !weapon) return;
+    if (!debug_Process.dbgobj.dbg_BombRecording || !weapon) return;
     Bombs().FreeIf([weapon](const _WEAPON_BOMBDEBUG* b) { return b->weapon == weapon; });
 }
 
 void dbg_BombPathAdd(uint32_t key, const FixWorldPos* from, const FixWorldPos* to) {
-    if (!dbgobj_Process.dbg_BombRecording || !key || !from || !to) return;
+    if (!debug_Process.dbgobj.dbg_BombRecording || !key || !from || !to) return;
     Chain<_WEAPON_BOMBDEBUGPATH> paths = Paths();
     _WEAPON_BOMBDEBUGPATH* p = paths.Take(0, "_WEAPON_BOMBDEBUGPATH");
     if (!p) return;

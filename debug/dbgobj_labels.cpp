@@ -99,8 +99,8 @@ void dbg_DrawObjectLabels(void) {
 }
 
 void dbg_DrawBombDebug(void) {
-    if (dbgobj_Process.dbg_BombRecording) {
-        for (const _WEAPON_BOMBDEBUG* b = dbgobj_Process.dbg_BombDebugHead; b; b = b->next) {
+    if (debug_Process.dbgobj.dbg_BombRecording) {
+        for (const _WEAPON_BOMBDEBUG* b = debug_Process.dbgobj.dbg_BombDebugHead; b; b = b->next) {
             if (b->hasTarget) {
                 draw_Line3D(&b->release, &b->target, DBG_YELLOW);
                 draw_Line3D(&b->target, &b->aim, DBG_WHITE);
@@ -115,7 +115,7 @@ void dbg_DrawBombDebug(void) {
                     draw_Cross3D(&w->position, 8, DBG_WHITE);
             }
         }
-        for (const _WEAPON_BOMBDEBUGPATH* p = dbgobj_Process.dbg_BombPathHead; p; p = p->next) draw_Line3D(&p->from, &p->to, DBG_CYAN);
+        for (const _WEAPON_BOMBDEBUGPATH* p = debug_Process.dbgobj.dbg_BombPathHead; p; p = p->next) draw_Line3D(&p->from, &p->to, DBG_CYAN);
     }
     const NetBookkeeping lists = net_Bookkeeping();
     if (cvar_Get(CVAR_OBJECT_OVERLAY))
@@ -127,7 +127,7 @@ void dbg_DrawBombDebug(void) {
         // The labels take the small font unless one is set for them.
         BitmapFont* saved = draw_LabelFont;
         if (!draw_LabelFont) draw_LabelFont = world_Flight.level.level_Fonts[0];
-        char* text = dbgobj_labels_Process.dbg_LabelBuffer;
+        char* text = debug_Process.dbgobj_labels.dbg_LabelBuffer;
         if (hitPoints)
             for (const ObjectRecord* o = lists.serverObjects; o; o = o->next) {
                 text_Format("HP=%ld/%ld", text, DBG_LABEL_SIZE, (int32_t)o->hitPoints, (int32_t)o->hitPointsMax);
@@ -142,5 +142,5 @@ void dbg_DrawBombDebug(void) {
                 }
         draw_LabelFont = saved;
     }
-    if (dbgobj_Process.dbg_DebugObjectsShown) dbg_DebugObjectsDraw();
+    if (debug_Process.dbgobj.dbg_DebugObjectsShown) dbg_DebugObjectsDraw();
 }

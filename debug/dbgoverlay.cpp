@@ -25,7 +25,7 @@ const BitmapFont* dbg_SmallFont(void) { return world_Flight.level.level_Fonts[0]
 const BitmapFont* dbg_ArialFont(void) { return world_Flight.level.level_Fonts[1]; }
 
 void dbg_ShadowLineV(const BitmapFont* font, int32_t x, int32_t y, int32_t colour, const char* format, va_list args) {
-    DbgoverlayProcess& o = dbgoverlay_Process;
+    DbgoverlayProcess& o = debug_Process.dbgoverlay;
     text_FormatV(format, o.dbg_LineBuffer, sizeof o.dbg_LineBuffer, args);
     if (o.dbg_LineTap) o.dbg_LineTap(x, y, colour, o.dbg_LineBuffer);
     if (!font) return;
@@ -68,12 +68,12 @@ void dbg_DrawSessionLostNotice(void) {
 }
 
 void dbg_OverlayFrame(void) {
-    if (ConOverlayRoutine hook = debug_console_Process.con_OverlayHook) hook();
+    if (ConOverlayRoutine hook = debug_Process.console.con_OverlayHook) hook();
     dbg_DrawFrameRate();
     dbg_DrawCardStatistics();
     dbg_DrawSessionLostNotice();
-    if (dbgoverlay_Process.dbg_OverlaySelect[DBG_SELECT_TIME_SCORE]) tacmap_CounterDumpDraw();
-    if (dbgoverlay_Process.dbg_OverlaySelect[DBG_SELECT_COUNTERS]) dbg_DrawCounterPage();
-    if (dbgoverlay_Process.dbg_OverlaySelect[DBG_SELECT_TRIGGERS]) dbg_DrawTriggerPage();
-    if (dbgoverlay_Process.dbg_OverlaySelect[DBG_SELECT_AI]) dbg_DrawAiInfo();
+    if (debug_Process.dbgoverlay.dbg_OverlaySelect[DBG_SELECT_TIME_SCORE]) tacmap_CounterDumpDraw();
+    if (debug_Process.dbgoverlay.dbg_OverlaySelect[DBG_SELECT_COUNTERS]) dbg_DrawCounterPage();
+    if (debug_Process.dbgoverlay.dbg_OverlaySelect[DBG_SELECT_TRIGGERS]) dbg_DrawTriggerPage();
+    if (debug_Process.dbgoverlay.dbg_OverlaySelect[DBG_SELECT_AI]) dbg_DrawAiInfo();
 }

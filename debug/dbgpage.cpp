@@ -170,7 +170,7 @@ void dbg_TriggerLineFormat(const uint8_t* trigger, int32_t index, char* buffer, 
 }
 
 void dbg_TriggerPageShow(int32_t on) {
-    dbgoverlay_Process.dbg_OverlaySelect[DBG_SELECT_TRIGGERS] = on ? 1 : 0;
+    debug_Process.dbgoverlay.dbg_OverlaySelect[DBG_SELECT_TRIGGERS] = on ? 1 : 0;
     hud_frame_Flight.hud_ListMode = on ? 1 : 0;
 }
 

@@ -46,7 +46,7 @@ constexpr int32_t kStep = 16;
 constexpr int32_t kBottom = 464;
 constexpr uint32_t kPositionClearBytes = 204800;
 
-DbgReadoutPosition& At(void) { return dbgreadout_Process.at; }
+DbgReadoutPosition& At(void) { return debug_Process.dbgreadout.at; }
 void Start(int32_t x) { At() = DbgReadoutPosition{x, kTop, kStep}; }
 bool Full(void) { return At().y > kBottom; }
 
@@ -139,7 +139,7 @@ void dbg_DrawNetStatistics(void) {
 }
 
 void dbg_DrawTimingPage(void) {
-    if (!dbgreadout_Process.dbg_TimingPageShown) return;
+    if (!debug_Process.dbgreadout.dbg_TimingPageShown) return;
     const int32_t ticks = (int32_t)app_TickCount.load();
     const BitmapFont* f = dbg_SmallFont();
     dbg_ShadowLine(f, 10, 130, DBG_WHITE, "TICKS = %d", ticks);
@@ -275,7 +275,7 @@ constexpr int32_t kMessageX = 0, kMessageY = 0;
 }
 
 void dbg_DrawMessageAt(void) {
-    dbg_ShadowLine(dbg_SmallFont(), kMessageX, kMessageY, DBG_RED, "%s", dbgobj_labels_Process.dbg_LabelBuffer);
+    dbg_ShadowLine(dbg_SmallFont(), kMessageX, kMessageY, DBG_RED, "%s", debug_Process.dbgobj_labels.dbg_LabelBuffer);
 }
 
 void dbg_DrawSeekerPage(void) {
@@ -528,7 +528,7 @@ int32_t dbg_ReadoutWord(const char* text) {
     }
     for (int32_t i = 0; i < kPageCount; i++)
         if (strcasecmp(text, kPages[i].word) == 0) {
-            DbgreadoutProcess& r = dbgreadout_Process;
+            DbgreadoutProcess& r = debug_Process.dbgreadout;
             r.dbg_ReadoutPages ^= 1u << i;
             if (kPages[i].draw == dbg_DrawTimingPage) r.dbg_TimingPageShown = (r.dbg_ReadoutPages >> i) & 1;
             return 1;
@@ -542,17 +542,17 @@ namespace {
 // frame on ("ai", "counters", "time", "triggers", separated by commas); the
 // trigger page puts the zoom keys in list mode, which scrolls it.
 void OverlayPagesFromEnvironment(void) {
-    if (dbgreadout_Process.overlayPagesRead) return;
-    dbgreadout_Process.overlayPagesRead = true;
+    if (debug_Process.dbgreadout.overlayPagesRead) return;
+    debug_Process.dbgreadout.overlayPagesRead = true;
     const char* env = getenv("KRX_OVERLAYPAGES");
     if (!env) return;
     static const char* const kNames[DBG_SELECTORS] = {"ai", "counters", "time", "triggers"};
     for (int32_t i = 0; i < DBG_SELECTORS; i++) {
         const size_t n = strlen(kNames[i]);
         for (const char* p = env; (p = strstr(p, kNames[i])) != nullptr; p += n)
-            if ((p == env || p[-1] == ',') && (p[n] == ',' || p[n] == 0)) dbgoverlay_Process.dbg_OverlaySelect[i] = 1;
+            if ((p == env || p[-1] == ',') && (p[n] == ',' || p[n] == 0)) debug_Process.dbgoverlay.dbg_OverlaySelect[i] = 1;
     }
-    if (dbgoverlay_Process.dbg_OverlaySelect[DBG_SELECT_TRIGGERS]) dbg_TriggerPageShow(1);
+    if (debug_Process.dbgoverlay.dbg_OverlaySelect[DBG_SELECT_TRIGGERS]) dbg_TriggerPageShow(1);
 }
 
 }  // namespace
@@ -560,5 +560,5 @@ void OverlayPagesFromEnvironment(void) {
 void dbg_ReadoutFrame(void) {
     OverlayPagesFromEnvironment();
     for (int32_t i = 0; i < kPageCount; i++)
-        if (dbgreadout_Process.dbg_ReadoutPages & (1u << i)) kPages[i].draw();
+        if (debug_Process.dbgreadout.dbg_ReadoutPages & (1u << i)) kPages[i].draw();
 }

@@ -25,7 +25,7 @@ void dbg_DrawTargetLists(void);
 void dbg_DrawFeedbackPage(void);
 // The terrain pass's frame counter at pixel (10, 200).
 void dbg_DrawTerrainCount(void);
-// The label buffer (dbgobj_labels_Process) at its kept pixel position (0, 0).
+// The label buffer (debug_Process.dbgobj_labels) at its kept pixel position (0, 0).
 void dbg_DrawMessageAt(void);
 // The seeker head's angles, the direction it last tracked and the angle
 // between them; the player's target's world position when there is one.

@@ -29,7 +29,7 @@ constexpr int32_t kFontSmall = 0;
 
 uint32_t Now(void) { return app_TickCount.load(std::memory_order_acquire); }
 
-DbgTextRing& Ring(void) { return dbgtext_ClientLevel.dbg_Text; }
+DbgTextRing& Ring(void) { return debug_ClientLevel.dbgtext.dbg_Text; }
 
 bool Fresh(void) { return Ring().shown > 0 && Now() - Ring().lastTick <= DBG_TEXT_TICKS; }
 
@@ -78,7 +78,7 @@ void dbg_TextPrint(const char* text) { dbg_TextLineAdd(text); }
 
 // An empty ring shows nothing whatever its last line's time: the clean
 // ring's time is 0.
-void dbg_TextReset(void) { dbgtext_ClientLevel = {}; }
+void dbg_TextReset(void) { debug_ClientLevel.dbgtext = {}; }
 
 // Each line is formatted in a work buffer of its own: only the ring is set.
 void dbg_TextInit(void) { dbg_TextReset(); }

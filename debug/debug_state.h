@@ -29,20 +29,6 @@ struct DebugProcess {
 };
 extern DebugProcess debug_Process;
 
-inline CheatProcess& cheat_Process = debug_Process.cheat;
-// The cheat state byte: 1 unlimited stores, 2 no damage. It is the byte of
-// player flags that every player data carries to the server.
-inline uint8_t& cheat_StateByte = net_Process.client.Client_PlayerFlags;
-inline DebugConsoleProcess& debug_console_Process = debug_Process.console;
-inline DbgmonoProcess& dbgmono_Process = debug_Process.dbgmono;
-inline DbgobjProcess& dbgobj_Process = debug_Process.dbgobj;
-inline int32_t& dbg_DebugKeyTextShown = dbgobj_Process.dbg_DebugKeyTextShown;
-inline DbgobjLabelsProcess& dbgobj_labels_Process = debug_Process.dbgobj_labels;
-inline DbgoptProcess& dbgopt_Process = debug_Process.dbgopt;
-inline int32_t& dbg_OptionBits = dbgopt_Process.dbg_OptionBits;
-inline DbgoverlayProcess& dbgoverlay_Process = debug_Process.dbgoverlay;
-inline DbgreadoutProcess& dbgreadout_Process = debug_Process.dbgreadout;
-
 // The client's level: the debug paths of the objects and the debug text's
 // ring, cleared where the client level ends.
 struct DebugClientLevel {
@@ -51,6 +37,3 @@ struct DebugClientLevel {
     bool operator==(const DebugClientLevel&) const = default;
 };
 extern DebugClientLevel debug_ClientLevel;
-
-inline DbgobjClientLevel& dbgobj_ClientLevel = debug_ClientLevel.dbgobj;
-inline DbgtextClientLevel& dbgtext_ClientLevel = debug_ClientLevel.dbgtext;

@@ -24,7 +24,7 @@ constexpr int32_t kShadowSlot = 10, kTextSlot = 15;
 
 // The engine message, a token a line, shadowed.
 void MessageBlock(RenderTexts* out) {
-    const char* text = cheat_Process.dbg_EngineMessage;
+    const char* text = debug_Process.cheat.dbg_EngineMessage;
     BitmapFont* font = world_Flight.level.level_Fonts[0];
     if (!text || !font) return;
     char token[255];
@@ -51,9 +51,9 @@ void ScreenTail(void) {
 }  // namespace
 
 void dbg_OverlayTexts(RenderTexts* out) {
-    if (cheat_Process.dbg_EngineMessage) MessageBlock(out);
-    if (dbgobj_Process.dbg_DebugKeyTextShown) Client_DebugKeyText(out);
-    if (dbgobj_Process.dbg_DebugObjectInputShown) Client_DebugObjectInput(out);
+    if (debug_Process.cheat.dbg_EngineMessage) MessageBlock(out);
+    if (debug_Process.dbgobj.dbg_DebugKeyTextShown) Client_DebugKeyText(out);
+    if (debug_Process.dbgobj.dbg_DebugObjectInputShown) Client_DebugObjectInput(out);
 }
 
 void dbg_FrameHooksRegister(void) {

@@ -19,7 +19,7 @@ namespace {
 constexpr int32_t SERVER_PATHS = 1;
 
 void KeysTake(void) {
-    if (dbgobj_Process.dbg_DebugKeyTextShown)
+    if (debug_Process.dbgobj.dbg_DebugKeyTextShown)
         while (uint32_t key = ekey_EventPop()) dbg_VirtualKeyAdd(key);
 }
 
@@ -35,7 +35,7 @@ void PathRemove(int32_t kind, int32_t key) {
 }
 
 void ClientPathAdd(uint32_t serial, const FixWorldPos* point) {
-    if (dbgobj_Process.dbg_DebugObjectsShown) PathPoint(CLIENT_DEBUG_PATHS, (int32_t)serial, dbgobj_Process.dbg_DebugColour, point);
+    if (debug_Process.dbgobj.dbg_DebugObjectsShown) PathPoint(CLIENT_DEBUG_PATHS, (int32_t)serial, debug_Process.dbgobj.dbg_DebugColour, point);
 }
 void ClientPathRemove(uint32_t serial) { PathRemove(CLIENT_DEBUG_PATHS, (int32_t)serial); }
 void ServerPathPoint(uint32_t key, uint32_t colour, const FixWorldPos* point) {

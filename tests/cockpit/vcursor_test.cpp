@@ -41,7 +41,7 @@ protected:
     void TearDown() override {
         test_CockpitCallsClear();
         vcursor_Free();
-        dbg_OptionBits = 0;
+        debug_Process.dbgopt.dbg_OptionBits = 0;
         input_Process.mouse.app_MouseState.x = input_Process.mouse.app_MouseState.y = 0;
     }
     static int32_t Load(const char* a, const char* b, const char* c) {
@@ -171,7 +171,7 @@ TEST_F(Vcursor, StatusPageOnlyWithItsOptionBit) {
     dbg_MonoClear();
     vcursor_StatusDraw();
     EXPECT_EQ(screen[0], ' ');
-    dbg_OptionBits = DBG_OPT_VCURSOR_STATUS;
+    debug_Process.dbgopt.dbg_OptionBits = DBG_OPT_VCURSOR_STATUS;
     vcursor_StatusDraw();
     char row[DBG_MONO_COLUMNS + 1] = {};
     for (int32_t r : {0, 2, 14}) {

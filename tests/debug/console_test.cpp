@@ -60,8 +60,8 @@ protected:
     CvarGuard cvars_;
     // The cheats' unlock stage and state byte live for the process: each
     // case starts locked and gives them back as it found them.
-    const ScopedValue<int32_t> keepStage_{cheat_Process.cheat_Stage, 0};
-    const ScopedValue<uint8_t> keepState_{cheat_StateByte, 0};
+    const ScopedValue<int32_t> keepStage_{debug_Process.cheat.cheat_Stage, 0};
+    const ScopedValue<uint8_t> keepState_{net_Process.client.Client_PlayerFlags, 0};
     std::vector<uint8_t> image_;
     TestWorkDir dir_;
 
@@ -122,7 +122,7 @@ TEST_F(ConsoleTest, RingKeepsTheFourNewestOldestFirstAndExpires) {
     EXPECT_EQ(dbg_TextShowing(), 1) << "still fresh at 400 ticks";
     app_TickCount += 1;
     EXPECT_EQ(dbg_TextDraw(), 0);
-    EXPECT_EQ(dbgtext_ClientLevel.dbg_Text.shown, 0);
+    EXPECT_EQ(debug_ClientLevel.dbgtext.dbg_Text.shown, 0);
     dbg_TextPrint("six");
     EXPECT_EQ(Shown(), (std::vector<std::string>{"~5six"}));
 
@@ -196,7 +196,7 @@ TEST_F(ConsoleTest, LookupOrderAndCaseOfThePlainWords) {
         EXPECT_EQ(Last(), c.line) << c.typed;
     }
     EXPECT_EQ(app_Settings.JOYSTICK_ENABLE, 0);
-    EXPECT_EQ(debug_console_Process.con_OverlayHook, nullptr);
+    EXPECT_EQ(debug_Process.console.con_OverlayHook, nullptr);
 }
 
 TEST_F(ConsoleTest, GatedWordsDoNothingOutsideSinglePlayer) {
@@ -295,7 +295,7 @@ TEST_F(ConsoleTest, CheatsUnlockOnlyWithTheMarkerAndTheWordsInOrder) {
     EXPECT_EQ(cheat_Command("hurry"), 0);
     EXPECT_EQ(cheat_Command("Harbour"), 1);
     EXPECT_EQ(cheat_Command("compass"), 0) << "a wrong word keeps the stage";
-    EXPECT_EQ(cheat_Process.cheat_Stage, 1);
+    EXPECT_EQ(debug_Process.cheat.cheat_Stage, 1);
     EXPECT_EQ(cheat_Command("meadow"), 1);
     EXPECT_EQ(cheat_Command("endless"), 0) << "a cheat before the third word";
     EXPECT_EQ(cvar_Get(CVAR_UNLIMITED_STORES), 0);
@@ -305,12 +305,12 @@ TEST_F(ConsoleTest, CheatsUnlockOnlyWithTheMarkerAndTheWordsInOrder) {
 
     EXPECT_EQ(cheat_Command("endless"), 1);
     EXPECT_EQ(cvar_Get(CVAR_UNLIMITED_STORES), 1);
-    EXPECT_EQ(cheat_StateByte, CHEAT_STATE_UNLIMITED);
+    EXPECT_EQ(net_Process.client.Client_PlayerFlags, CHEAT_STATE_UNLIMITED);
     EXPECT_EQ(Last(), "~5UNLIMITED AMMO : ENABLED");
     // The console's word toggles the flag but not the state byte.
     EXPECT_EQ(con_Execute("bottomless"), 1);
     EXPECT_EQ(cvar_Get(CVAR_UNLIMITED_STORES), 0);
-    EXPECT_EQ(cheat_StateByte, CHEAT_STATE_UNLIMITED);
+    EXPECT_EQ(net_Process.client.Client_PlayerFlags, CHEAT_STATE_UNLIMITED);
 
     // The no-crash cheat and the hidden word share the option bit.
     EXPECT_EQ(cheat_Command("unbreakable"), 1);
@@ -323,7 +323,7 @@ TEST_F(ConsoleTest, CheatsUnlockOnlyWithTheMarkerAndTheWordsInOrder) {
     EXPECT_EQ(cheat_Command("hurry"), 1);
     EXPECT_EQ(cvar_Get(CVAR_FAST_MODE), 1);
     EXPECT_EQ(cheat_Command("gremlins"), 1);
-    EXPECT_EQ(cheat_StateByte, CHEAT_STATE_UNLIMITED | CHEAT_STATE_FLAG2);
+    EXPECT_EQ(net_Process.client.Client_PlayerFlags, CHEAT_STATE_UNLIMITED | CHEAT_STATE_FLAG2);
     EXPECT_EQ(Last(), Text(942));
     // The state byte is what the player data reports to the server: the
     // no-damage bit of the player's slot.
@@ -340,15 +340,15 @@ TEST_F(ConsoleTest, EngineMessageComesUnscrambledAndGoesAgain) {
     { std::ofstream("KRXDEV.KEY") << "x"; }
     for (const char* w : {"harbour", "meadow", "compass"}) ASSERT_EQ(cheat_Command(w), 1);
     EXPECT_EQ(cheat_Command("engineer"), 1);
-    EXPECT_EQ(cheat_Process.dbg_EngineMessage, nullptr) << "no file";
+    EXPECT_EQ(debug_Process.cheat.dbg_EngineMessage, nullptr) << "no file";
     ASSERT_EQ(mkdata_WriteEngineMessage("."), 0);
     EXPECT_EQ(cheat_Command("engineer"), 1);
-    ASSERT_NE(cheat_Process.dbg_EngineMessage, nullptr);
-    EXPECT_EQ(std::string(cheat_Process.dbg_EngineMessage), mkdata_EngineMessagePlain());
+    ASSERT_NE(debug_Process.cheat.dbg_EngineMessage, nullptr);
+    EXPECT_EQ(std::string(debug_Process.cheat.dbg_EngineMessage), mkdata_EngineMessagePlain());
     // Words drawn one a line: no line ends for the font to show as boxes.
-    EXPECT_EQ(std::string(cheat_Process.dbg_EngineMessage).find_first_of("\r\n"), std::string::npos);
+    EXPECT_EQ(std::string(debug_Process.cheat.dbg_EngineMessage).find_first_of("\r\n"), std::string::npos);
     EXPECT_EQ(cheat_Command("engineer"), 1);
-    EXPECT_EQ(cheat_Process.dbg_EngineMessage, nullptr);
+    EXPECT_EQ(debug_Process.cheat.dbg_EngineMessage, nullptr);
 }
 
 TEST_F(ConsoleTest, TimeCompressionOnlyInSinglePlayerWithItsLine) {
@@ -357,7 +357,7 @@ TEST_F(ConsoleTest, TimeCompressionOnlyInSinglePlayerWithItsLine) {
     EXPECT_EQ(app_TickIncrement, 6u);
     EXPECT_EQ(Last(), "~5TIME COMPRESSION 6X");
     dbg_ShowValue(6);
-    EXPECT_EQ(dbgtext_ClientLevel.dbg_Text.shown, 2) << "the same factor shows again";
+    EXPECT_EQ(debug_ClientLevel.dbgtext.dbg_Text.shown, 2) << "the same factor shows again";
 
     dbg_ShowValueLine(1);
     struct Case {

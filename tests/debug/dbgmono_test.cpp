@@ -87,8 +87,8 @@ TEST_F(MonoTest, WithoutAMonitorEveryOperationIsHarmless) {
     dbg_MonoSetWindow(7, 1, 2, 3);
     dbg_MonoClose();
     EXPECT_EQ(screen, before);
-    EXPECT_EQ(dbgmono_Process.dbg_MonoWindow.attribute, 7);
-    EXPECT_EQ(dbgmono_Process.dbg_MonoWindow.coordinates[2], 3);
+    EXPECT_EQ(debug_Process.dbgmono.dbg_MonoWindow.attribute, 7);
+    EXPECT_EQ(debug_Process.dbgmono.dbg_MonoWindow.coordinates[2], 3);
 }
 
 }  // namespace

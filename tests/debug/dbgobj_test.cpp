@@ -66,25 +66,25 @@ TEST_F(DbgRecordsTest, PathsSkipRepeatsAndKeepTheNewest501Points) {
 
     dbg_DebugObjectDestroy(a);
     EXPECT_EQ(dbg_DebugObjectFind(0, 7), nullptr);
-    EXPECT_EQ(dbgobj_ClientLevel.dbg_DebugObjectHead, b);
-    EXPECT_EQ(dbgobj_ClientLevel.dbg_DebugObjectCount, 1);
+    EXPECT_EQ(debug_ClientLevel.dbgobj.dbg_DebugObjectHead, b);
+    EXPECT_EQ(debug_ClientLevel.dbgobj.dbg_DebugObjectCount, 1);
     EXPECT_EQ(dbg_DebugObjectAddCoord(nullptr, &p), nullptr);
     dbg_DebugObjectsClear();
-    EXPECT_EQ(dbgobj_ClientLevel.dbg_DebugObjectHead, nullptr);
-    EXPECT_EQ(dbgobj_ClientLevel.dbg_DebugObjectCount, 0);
+    EXPECT_EQ(debug_ClientLevel.dbgobj.dbg_DebugObjectHead, nullptr);
+    EXPECT_EQ(debug_ClientLevel.dbgobj.dbg_DebugObjectCount, 0);
 }
 
 TEST_F(DbgRecordsTest, TheTwentySecondVirtualKeyReusesTheOldest) {
     for (uint32_t k = 1; k <= 22; k++) dbg_VirtualKeyAdd(k);
     std::vector<uint32_t> keys;
-    for (const _CLIENT_DEBUGVIRTUALKEY* k = dbgobj_Process.dbg_VirtualKeyHead; k; k = k->next) keys.push_back(k->key);
+    for (const _CLIENT_DEBUGVIRTUALKEY* k = debug_Process.dbgobj.dbg_VirtualKeyHead; k; k = k->next) keys.push_back(k->key);
     ASSERT_EQ(keys.size(), 21u);
-    EXPECT_EQ(dbgobj_Process.dbg_VirtualKeyCount, 21);
+    EXPECT_EQ(debug_Process.dbgobj.dbg_VirtualKeyCount, 21);
     EXPECT_EQ(keys.front(), 2u);
     EXPECT_EQ(keys.back(), 22u);
     dbg_VirtualKeysClear();
-    EXPECT_EQ(dbgobj_Process.dbg_VirtualKeyHead, nullptr);
-    EXPECT_EQ(dbgobj_Process.dbg_VirtualKeyCount, 0);
+    EXPECT_EQ(debug_Process.dbgobj.dbg_VirtualKeyHead, nullptr);
+    EXPECT_EQ(debug_Process.dbgobj.dbg_VirtualKeyCount, 0);
 }
 
 TEST_F(DbgRecordsTest, BombListsKeepRecordsOnlyWhileRecording) {
@@ -97,20 +97,20 @@ TEST_F(DbgRecordsTest, BombListsKeepRecordsOnlyWhileRecording) {
 
     dbg_BombDebugAdd(&bomb.object);
     dbg_BombPathAdd(9, &from, &to);
-    EXPECT_EQ(dbgobj_Process.dbg_BombDebugHead, nullptr) << "recording is off";
-    EXPECT_EQ(dbgobj_Process.dbg_BombPathHead, nullptr);
+    EXPECT_EQ(debug_Process.dbgobj.dbg_BombDebugHead, nullptr) << "recording is off";
+    EXPECT_EQ(debug_Process.dbgobj.dbg_BombPathHead, nullptr);
 
     dbg_BombDebugOn();
     dbg_BombDebugAdd(&bomb.object);
-    ASSERT_NE(dbgobj_Process.dbg_BombDebugHead, nullptr);
-    const _WEAPON_BOMBDEBUG* n = dbgobj_Process.dbg_BombDebugHead;
+    ASSERT_NE(debug_Process.dbgobj.dbg_BombDebugHead, nullptr);
+    const _WEAPON_BOMBDEBUG* n = debug_Process.dbgobj.dbg_BombDebugHead;
     EXPECT_EQ(n->hasTarget, 0);
     EXPECT_EQ(n->release.y, 20u);
     EXPECT_EQ(n->target.x + n->aim.x, 0u) << "no target: both triples zero";
     other.object.target = &target;
     other.weapon.aimPoint = {40, 0, 50};
     dbg_BombDebugAdd(&other.object);
-    n = dbgobj_Process.dbg_BombDebugHead->next;
+    n = debug_Process.dbgobj.dbg_BombDebugHead->next;
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->hasTarget, 1);
     EXPECT_EQ(n->target.z, 600u);
@@ -120,28 +120,28 @@ TEST_F(DbgRecordsTest, BombListsKeepRecordsOnlyWhileRecording) {
     dbg_BombPathAdd(0, &from, &to);
     dbg_BombPathAdd(9, nullptr, &to);
     dbg_BombPathAdd(9, &from, nullptr);
-    EXPECT_EQ(dbgobj_Process.dbg_BombPathHead, nullptr);
+    EXPECT_EQ(debug_Process.dbgobj.dbg_BombPathHead, nullptr);
     dbg_BombPathAdd(9, &from, &to);
     dbg_BombPathAdd(11, &from, &to);
     dbg_BombPathAdd(9, &to, &from);
     dbg_BombPathRemove(9);
-    ASSERT_NE(dbgobj_Process.dbg_BombPathHead, nullptr);
-    EXPECT_EQ(dbgobj_Process.dbg_BombPathHead->key, 11u);
-    EXPECT_EQ(dbgobj_Process.dbg_BombPathHead->next, nullptr);
+    ASSERT_NE(debug_Process.dbgobj.dbg_BombPathHead, nullptr);
+    EXPECT_EQ(debug_Process.dbgobj.dbg_BombPathHead->key, 11u);
+    EXPECT_EQ(debug_Process.dbgobj.dbg_BombPathHead->next, nullptr);
 
     dbg_BombDebugRemove(&bomb.object);
-    ASSERT_NE(dbgobj_Process.dbg_BombDebugHead, nullptr);
-    EXPECT_EQ(dbgobj_Process.dbg_BombDebugHead->weapon, &other.object);
-    EXPECT_EQ(dbgobj_Process.dbg_BombDebugHead->next, nullptr);
+    ASSERT_NE(debug_Process.dbgobj.dbg_BombDebugHead, nullptr);
+    EXPECT_EQ(debug_Process.dbgobj.dbg_BombDebugHead->weapon, &other.object);
+    EXPECT_EQ(debug_Process.dbgobj.dbg_BombDebugHead->next, nullptr);
 
     // On again starts with empty lists; off frees everything.
     dbg_BombDebugOn();
-    EXPECT_EQ(dbgobj_Process.dbg_BombDebugHead, nullptr);
-    EXPECT_EQ(dbgobj_Process.dbg_BombPathHead, nullptr);
+    EXPECT_EQ(debug_Process.dbgobj.dbg_BombDebugHead, nullptr);
+    EXPECT_EQ(debug_Process.dbgobj.dbg_BombPathHead, nullptr);
     dbg_BombDebugAdd(&bomb.object);
     dbg_BombDebugOff();
-    EXPECT_EQ(dbgobj_Process.dbg_BombDebugHead, nullptr);
-    EXPECT_EQ(dbgobj_Process.dbg_BombRecording, 0);
+    EXPECT_EQ(debug_Process.dbgobj.dbg_BombDebugHead, nullptr);
+    EXPECT_EQ(debug_Process.dbgobj.dbg_BombRecording, 0);
 }
 
 TEST_F(DbgRecordsTest, ListingLineNamesFlagsAndDistances) {

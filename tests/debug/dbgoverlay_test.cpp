@@ -69,7 +69,7 @@ protected:
     }
     void TearDown() override {
         con_ClearToggles();
-        memset(dbgoverlay_Process.dbg_OverlaySelect, 0, sizeof dbgoverlay_Process.dbg_OverlaySelect);
+        memset(debug_Process.dbgoverlay.dbg_OverlaySelect, 0, sizeof debug_Process.dbgoverlay.dbg_OverlaySelect);
         dbg_BombDebugOff();
         world_Flight.level.level_Fonts[0] = world_Flight.level.level_Fonts[3] = nullptr;
         world_Process.level.level_GameMode = GameModeFlags{};
@@ -139,8 +139,8 @@ TEST_F(DbgOverlayTest, EverySwitchOffDrawsNothingAndChangesNothing) {
     DrawAll();
     EXPECT_EQ(c.Count(), 0);
     for (int32_t i = 0; i < CVAR_COUNT; i++) EXPECT_EQ(cvar_Switches[i].value, toggles[(size_t)i]) << i;
-    for (uint8_t s : dbgoverlay_Process.dbg_OverlaySelect) EXPECT_EQ(s, 0);
-    EXPECT_EQ(dbgobj_Process.dbg_BombRecording, 0);
+    for (uint8_t s : debug_Process.dbgoverlay.dbg_OverlaySelect) EXPECT_EQ(s, 0);
+    EXPECT_EQ(debug_Process.dbgobj.dbg_BombRecording, 0);
     EXPECT_EQ(sim_Flight.weapon_seek.weapon_LockState, 3);
     EXPECT_EQ(player.target, &target);
 }

@@ -48,7 +48,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(test_HeapsFresh(1u << 20, 0x1000, 0x1000), 0);
         lines.clear();
-        dbgoverlay_Process.dbg_LineTap = Tap;
+        debug_Process.dbgoverlay.dbg_LineTap = Tap;
         // Every entry of shade level L is L + 1.
         for (size_t i = 0; i < shades.size(); i++) shades[i] = (uint8_t)((i >> 8) + 1);
         draw_Context.shadeTable = shades.data();
@@ -66,7 +66,7 @@ protected:
         hw3d_Active = 0;
     }
     void TearDown() override {
-        dbgoverlay_Process.dbg_LineTap = nullptr;
+        debug_Process.dbgoverlay.dbg_LineTap = nullptr;
         world_Flight.level.level_Fonts[0] = world_Flight.level.level_Fonts[1] = nullptr;
         net_Process.client.Client_PlayerObject = nullptr;
         net_Flight.server.Server.objects = nullptr;

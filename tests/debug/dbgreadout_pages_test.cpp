@@ -150,13 +150,13 @@ TEST_F(ReadoutPagesTest, TerrainCountAndLabelBufferAtTheirPixels) {
 }
 
 TEST_F(ReadoutPagesTest, TriggerWordPutsTheZoomKeysInListMode) {
-    dbgoverlay_Process.dbg_OverlaySelect[DBG_SELECT_TRIGGERS] = 0;
+    debug_Process.dbgoverlay.dbg_OverlaySelect[DBG_SELECT_TRIGGERS] = 0;
     hud_frame_Flight.hud_ListMode = 0;
     EXPECT_EQ(con_Execute("dev triggers"), 1);
-    EXPECT_EQ(dbgoverlay_Process.dbg_OverlaySelect[DBG_SELECT_TRIGGERS], 1);
+    EXPECT_EQ(debug_Process.dbgoverlay.dbg_OverlaySelect[DBG_SELECT_TRIGGERS], 1);
     EXPECT_EQ(hud_frame_Flight.hud_ListMode, 1);
     EXPECT_EQ(con_Execute("DEV TRIGGERS"), 1);
-    EXPECT_EQ(dbgoverlay_Process.dbg_OverlaySelect[DBG_SELECT_TRIGGERS], 0);
+    EXPECT_EQ(debug_Process.dbgoverlay.dbg_OverlaySelect[DBG_SELECT_TRIGGERS], 0);
     EXPECT_EQ(hud_frame_Flight.hud_ListMode, 0);
 }
 
@@ -259,7 +259,7 @@ TEST_F(MarkerTest, StoredImages) {
     const ScopedValue keepHead(sim_Flight.weapon.weapon_SeekerHead);
     sim_Flight.weapon.weapon_SeekerHead[0] = 2.0f;
     sim_Flight.weapon.weapon_SeekerHead[1] = -1.0f;
-    text_CopyZ(dbgobj_labels_Process.dbg_LabelBuffer, "HP=3/9", DBG_LABEL_SIZE);
+    text_CopyZ(debug_Process.dbgobj_labels.dbg_LabelBuffer, "HP=3/9", DBG_LABEL_SIZE);
     const ScopedValue keepStamp(terrain_draw_Process.terrain_Pass.frameStamp, 77u);
     CheckStoredImages(
         {
@@ -276,7 +276,7 @@ TEST_F(MarkerTest, StoredImages) {
             plane.position.z = 1100.0f;  // the ring ahead of the eye
             view_State.angles = FixAngles{0x40000, 0, 0};
         });
-    dbgobj_labels_Process.dbg_LabelBuffer[0] = 0;
+    debug_Process.dbgobj_labels.dbg_LabelBuffer[0] = 0;
 }
 
 }  // namespace
@@ -330,9 +330,9 @@ TEST_F(MarkerTest, StoredImagesOfTheStatePages) {
             {"net", dbg_DrawNetStatistics, 0x72c02a9f268518fdull},
             {"timing",
              [] {
-                 dbgreadout_Process.dbg_TimingPageShown = 1;
+                 debug_Process.dbgreadout.dbg_TimingPageShown = 1;
                  dbg_DrawTimingPage();
-                 dbgreadout_Process.dbg_TimingPageShown = 0;
+                 debug_Process.dbgreadout.dbg_TimingPageShown = 0;
              },
              0xf8373adc319d4dcbull},
             {"locale", dbg_DrawLocale, 0x82f7ae41ca948759ull},

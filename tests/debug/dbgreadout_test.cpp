@@ -128,19 +128,19 @@ TEST_F(ReadoutTest, FeedbackPageShowsScalesAndValuesInDegreesOrPercent) {
 }
 
 TEST_F(ReadoutTest, DeveloperWordsSwitchThePagesTheFrameDraws) {
-    dbgreadout_Process.dbg_ReadoutPages = 0;
+    debug_Process.dbgreadout.dbg_ReadoutPages = 0;
     dbg_ReadoutFrame();
     EXPECT_TRUE(lines.empty());
     EXPECT_EQ(con_Execute("page locale"), 1);
     EXPECT_EQ(con_Execute("PAGE TIMING"), 1);
-    EXPECT_EQ(dbgreadout_Process.dbg_TimingPageShown, 1);
+    EXPECT_EQ(debug_Process.dbgreadout.dbg_TimingPageShown, 1);
     dbg_ReadoutFrame();
     EXPECT_NE(Find("locale = "), nullptr);
     EXPECT_NE(Find("TICKS = "), nullptr);
     lines.clear();
     con_Execute("page locale");
     con_Execute("page timing");
-    EXPECT_EQ(dbgreadout_Process.dbg_TimingPageShown, 0);
+    EXPECT_EQ(debug_Process.dbgreadout.dbg_TimingPageShown, 0);
     dbg_ReadoutFrame();
     EXPECT_TRUE(lines.empty());
     EXPECT_EQ(con_Execute("page nothing"), 0);
@@ -246,7 +246,7 @@ TEST_F(ReadoutTest, TestShotFallsOntoTheTarget) {
     player.velocity = FixVec3{};
     player.target = &target;
     EXPECT_EQ(dbg_ReadoutWord("TEST SHOT"), 1);
-    EXPECT_STREQ(dbg_TextShownLine(dbgtext_ClientLevel.dbg_Text.shown - 1), "~5TEST SHOT: HIT");
+    EXPECT_STREQ(dbg_TextShownLine(debug_ClientLevel.dbgtext.dbg_Text.shown - 1), "~5TEST SHOT: HIT");
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ TEST_F(DbgTextDrawTest, LinesTakeTheHudColourOverTheShadow) {
 // A ring with no line in it (never written to, its time 0 as fresh as the
 // clock at 0) draws nothing, not even the darkened band behind the lines.
 TEST_F(DbgTextDrawTest, NoLinesDrawNoBand) {
-    const ScopedValue keepRing(dbgtext_ClientLevel.dbg_Text, DbgTextRing{});
+    const ScopedValue keepRing(debug_ClientLevel.dbgtext.dbg_Text, DbgTextRing{});
     const uint32_t ticks = app_TickCount.load();
     app_TickCount = 0;
     Canvas c(320, 240, 2);
@@ -79,13 +79,13 @@ TEST(DbgOverlayTexts, TheEngineMessageThenTheCommandLines) {
     const ScopedValue keepFont(world_Flight.level.level_Fonts[0], &font);
     std::string message;
     for (int i = 0; i < 40; i++) message += "T" + std::to_string(i) + " ";
-    const ScopedValue keepMessage(cheat_Process.dbg_EngineMessage, message.data());
+    const ScopedValue keepMessage(debug_Process.cheat.dbg_EngineMessage, message.data());
     _CLIENT_DEBUGCOMMANDLINE line{};
     char typed[] = "GO";
     line.text = typed;
-    const ScopedValue keepLines(dbgobj_Process.dbg_CommandLineHead, &line);
-    const ScopedValue keepShown(dbgobj_Process.dbg_DebugObjectInputShown, 1);
-    const ScopedValue keepKeys(dbgobj_Process.dbg_DebugKeyTextShown, 0);
+    const ScopedValue keepLines(debug_Process.dbgobj.dbg_CommandLineHead, &line);
+    const ScopedValue keepShown(debug_Process.dbgobj.dbg_DebugObjectInputShown, 1);
+    const ScopedValue keepKeys(debug_Process.dbgobj.dbg_DebugKeyTextShown, 0);
     RenderTexts texts;
     dbg_OverlayTexts(&texts);
     ASSERT_EQ(texts.size(), 61u);  // 30 tokens fit, two lines each

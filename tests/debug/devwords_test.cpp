@@ -22,8 +22,8 @@ protected:
     }
     void TearDown() override {
         con_ClearToggles();
-        memset(dbgoverlay_Process.dbg_OverlaySelect, 0, sizeof dbgoverlay_Process.dbg_OverlaySelect);
-        dbgobj_Process.dbg_DebugObjectsShown = 0;
+        memset(debug_Process.dbgoverlay.dbg_OverlaySelect, 0, sizeof debug_Process.dbgoverlay.dbg_OverlaySelect);
+        debug_Process.dbgobj.dbg_DebugObjectsShown = 0;
         app_StartupOptions = 0;
     }
 };
@@ -36,8 +36,8 @@ TEST_F(DevWordsTest, EachWordFlipsItsSwitch) {
     } cases[] = {
         // A toggle word, a selector byte (any case) and the client's path switch.
         {"dev framerate", &cvar_Switches[CVAR_FRAME_RATE].value, nullptr},
-        {"DEV Triggers", nullptr, &dbgoverlay_Process.dbg_OverlaySelect[DBG_SELECT_TRIGGERS]},
-        {"dev paths", &dbgobj_Process.dbg_DebugObjectsShown, nullptr},
+        {"DEV Triggers", nullptr, &debug_Process.dbgoverlay.dbg_OverlaySelect[DBG_SELECT_TRIGGERS]},
+        {"dev paths", &debug_Process.dbgobj.dbg_DebugObjectsShown, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);

@@ -685,13 +685,13 @@ TEST_F(ClientTest, StopReleasesTheAircraftAndCamerasBeforeTheirMemoryGoes) {
 TEST_F(ClientTest, DebugKeysAndTheChatLineTakeTheKeys) {
     ClientOnly(kSinglePlayer);
     for (int32_t shown : {0, 1}) {
-        dbg_DebugKeyTextShown = shown;
+        debug_Process.dbgobj.dbg_DebugKeyTextShown = shown;
         ekey_ClearAll();
         ekey_KeyDown('A', 0);
         Client_Frame();
         EXPECT_EQ(ekey_EventPop() != 0, shown == 0) << shown;
     }
-    dbg_DebugKeyTextShown = 0;
+    debug_Process.dbgobj.dbg_DebugKeyTextShown = 0;
     struct Case {
         int32_t screenState;
         int32_t map;
