@@ -47,9 +47,9 @@ void BM_SourcesAssign(benchmark::State& state) {
     }
     for (auto _ : state) {
         mix_SourcesAssign();
-        benchmark::DoNotOptimize(mix_SourceTable.audibleCount);
+        benchmark::DoNotOptimize(sound_Process.mix_source.audibleCount);
     }
-    state.counters["audible"] = mix_SourceTable.audibleCount;
+    state.counters["audible"] = sound_Process.mix_source.audibleCount;
 }
 BENCHMARK(BM_SourcesAssign)->Unit(benchmark::kMicrosecond);
 

@@ -47,7 +47,7 @@ void avion_CuesReset(void) { avion_cue_Flight = {}; }
 
 void avion_CuePlay(int32_t cue) {
     if (cue < 1 || cue > 9 || !(view_Process.ViewFlags & VIEW_OPT_COCKPIT_LAYERS)) return;
-    SndTrigEvent& e = sndtrig_Event;
+    SndTrigEvent& e = sound_Process.sndtrig;
     e = SndTrigEvent{};
     e.volume = 255;
     e.voice = AVION_COCKPIT_VOICE;

@@ -990,7 +990,7 @@ int32_t FrameSteps(void) {
         net_Flight.client.Client.frame++;
         if ((net_Flight.client.Client.frame & (CLIENT_LOG_FRAMES - 1)) == 0)
             plat_SimLog("client", "frame=%u copies=%d sources=%d outoforder=%u server=%d", net_Flight.client.Client.frame,
-                        net_ObjectListCount(net_Flight.client.Client.knownObjects), mix_SourceTable.count,
+                        net_ObjectListCount(net_Flight.client.Client.knownObjects), sound_Process.mix_source.count,
                         net_Flight.client.Client.outOfOrder, net_Flight.client.Client.lastServerFrame);
         FixVec3 eye{(int32_t)view_State.position.x, (int32_t)view_State.position.y, (int32_t)view_State.position.z};
         Client_OwnSoundsAtEye(eye);
@@ -1092,7 +1092,7 @@ void Client_LevelLeave(void) {
 }
 
 void Client_Stop(void) {
-    const int32_t sources = mix_SourceTable.count;
+    const int32_t sources = sound_Process.mix_source.count;
     const int32_t copies = net_ObjectListCount(net_Flight.client.Client.knownObjects);
     ffb_StopAll();
     level_WaitTicks();

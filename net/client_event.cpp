@@ -51,14 +51,14 @@ bool Bridge(void) { return world_Process.level.level_GameMode.sharedProcess != 0
 uint16_t AircraftSoundType(void) { return (uint16_t)sim_Process.plane.plane_CurrentDescriptor.aircraftSoundType; }
 
 void Trigger(uint16_t type, uint16_t subtype, uint16_t id) {
-    sndtrig_Event.type = type;
-    sndtrig_Event.subtype = subtype;
-    sndtrig_Event.id = id;
-    sndtrig_Trigger(&sndtrig_Event, net_ClientLevel.client_sound.Client_SoundTriggers);
+    sound_Process.sndtrig.type = type;
+    sound_Process.sndtrig.subtype = subtype;
+    sound_Process.sndtrig.id = id;
+    sndtrig_Trigger(&sound_Process.sndtrig, net_ClientLevel.client_sound.Client_SoundTriggers);
 }
 
 void TriggerAtVolume(int32_t volume, uint16_t type, uint16_t subtype, uint16_t id) {
-    sndtrig_Event.volume = volume;
+    sound_Process.sndtrig.volume = volume;
     Trigger(type, subtype, id);
 }
 
@@ -195,7 +195,7 @@ void OnFlak(const MsgRecord* ev) {
     FixWorldPos at;
     if (!Common(ev, &c, &at)) return;
     sndtrig_RequestAtPosition(&at);
-    sndtrig_Event.pitch = 0x10000 + (int32_t)(math_CosmeticRandom() & 0x7FFF) - 0x4000;
+    sound_Process.sndtrig.pitch = 0x10000 + (int32_t)(math_CosmeticRandom() & 0x7FFF) - 0x4000;
     Trigger(7, 2, 0);
     fx_FlakBurst(&at);
 }

@@ -86,10 +86,10 @@ void Client_LevelSoundsFree(void) {
         net_Flight.client.Client.toneLevel[n] = 0;
     }
     // The engine sources let go of the loop too: silent until the next table.
-    for (int32_t i = 0; net_ClientLevel.client_sound.Client_EngineSound && i < mix_SourceTable.count; i++) {
-        if (mix_SourceTable.sources[i].sample != net_ClientLevel.client_sound.Client_EngineSound) continue;
+    for (int32_t i = 0; net_ClientLevel.client_sound.Client_EngineSound && i < sound_Process.mix_source.count; i++) {
+        if (sound_Process.mix_source.sources[i].sample != net_ClientLevel.client_sound.Client_EngineSound) continue;
         MixSourceDesc d{};
-        d.id = mix_SourceTable.sources[i].id;
+        d.id = sound_Process.mix_source.sources[i].id;
         d.updateMask = MIX_UPDATE_SAMPLE;
         mix_SourceUpdate(&d);
     }
@@ -147,11 +147,11 @@ int32_t Client_ObjectSoundsStart(ObjectRecord* o) {
     d.flags = MIX_SOURCE_DOPPLER;
     o->soundSource = mix_SourceAdd(&d);
     sndtrig_RequestAtObject(o);
-    sndtrig_Event.pitch = (int32_t)MIX_NATURAL_PITCH + sndtrig_Random(256) - 0x7F;
-    sndtrig_Event.type = (uint16_t)sim_Process.plane.plane_CurrentDescriptor.aircraftSoundType;
-    sndtrig_Event.subtype = ENGINE_SUBTYPE;
-    sndtrig_Event.id = ENGINE_ID;
-    const int32_t key = sndtrig_Trigger(&sndtrig_Event, net_ClientLevel.client_sound.Client_SoundTriggers);
+    sound_Process.sndtrig.pitch = (int32_t)MIX_NATURAL_PITCH + sndtrig_Random(256) - 0x7F;
+    sound_Process.sndtrig.type = (uint16_t)sim_Process.plane.plane_CurrentDescriptor.aircraftSoundType;
+    sound_Process.sndtrig.subtype = ENGINE_SUBTYPE;
+    sound_Process.sndtrig.id = ENGINE_ID;
+    const int32_t key = sndtrig_Trigger(&sound_Process.sndtrig, net_ClientLevel.client_sound.Client_SoundTriggers);
     return key > 0 ? key : 0;
 }
 

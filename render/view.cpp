@@ -83,7 +83,7 @@ constexpr ViewModeRecord Mode(const ViewSubView (&subs)[N]) {
 // The view's eye is the sound room's listener: pointed at it before any
 // sound is requested (at start-up).
 __attribute__((constructor)) static void ViewListenerSet(void) {
-    sndtrig_Listener = {&view_State.position, &view_State.viewMatrix};
+    sound_Process.listener = {&view_State.position, &view_State.viewMatrix};
 }
 
 constinit ViewProcess view_Process = {.view_ModeTable = {

@@ -355,7 +355,7 @@ void view_CameraModeFrame(_CAM* camera);
 void view_CamerasFree(void);
 
 // Sound geometry of the view: the view's eye is the sound room's listener
-// (sndtrig_Listener, sound/sndtrig.h), whose distance to a position is
+// (sound_Process.listener, sound/sndtrig.h), whose distance to a position is
 // view_ListenerDistance there.
 // The direction byte of an offset from the listener in the camera's frame
 // (0 ahead, 64 left, 128 behind, 192 right); 0 below distance 0x10000.

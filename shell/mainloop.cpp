@@ -292,7 +292,7 @@ void app_Main(void) {
     ProgressNoPump(59);
     cfg_SettingsLoad();
     snd_Init(app_Settings.DIRECT_SOUND ? 0 : 2);
-    if (!snd_Running) plat_MessageBox(app_MainHwnd, app_StringGet(1), app_Title, MB_OK);
+    if (!sound_Process.snd.snd_Running) plat_MessageBox(app_MainHwnd, app_StringGet(1), app_Title, MB_OK);
 
     // 11: callbacks, float constants, the display mode.
     app_StopCallbackSet(app_StopCallback);

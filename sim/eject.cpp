@@ -102,11 +102,11 @@ int64_t Height(const ObjectRecord* o) { return (int64_t)o->position.y; }
 
 void PlaySound(const ObjectRecord* at, uint16_t type, uint16_t subtype) {
     if (at) sndtrig_RequestAtObject(at);
-    else sndtrig_Event = SndTrigEvent{0, 0, 255, -1, 0, 0, nullptr, 0, 0, 0, 0};
-    sndtrig_Event.type = type;
-    sndtrig_Event.subtype = subtype;
-    sndtrig_Event.id = 0;
-    sndtrig_Trigger(&sndtrig_Event, sim_Flight.flight_jet.jet_SoundTable);
+    else sound_Process.sndtrig = SndTrigEvent{0, 0, 255, -1, 0, 0, nullptr, 0, 0, 0, 0};
+    sound_Process.sndtrig.type = type;
+    sound_Process.sndtrig.subtype = subtype;
+    sound_Process.sndtrig.id = 0;
+    sndtrig_Trigger(&sound_Process.sndtrig, sim_Flight.flight_jet.jet_SoundTable);
 }
 
 // An angle moves towards 0 by at most `limit`.

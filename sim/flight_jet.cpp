@@ -100,11 +100,11 @@ float FuelWithInternal(void) { return sim_ClientLevel.ord.ord_Manager ? sim_Clie
 // plays them.
 void PlaySound(const _PLANE* p, int32_t subtype, int32_t id, int32_t volume) {
     if (sim_PlayerObject()) sndtrig_RequestAtObject(sim_PlayerObject());
-    sndtrig_Event.volume = volume;
-    sndtrig_Event.type = (uint16_t)(p->descriptor ? p->descriptor->aircraftSoundType : 0);
-    sndtrig_Event.subtype = (uint16_t)subtype;
-    sndtrig_Event.id = (uint16_t)id;
-    if (sim_Flight.flight_jet.jet_SoundTable) sndtrig_Trigger(&sndtrig_Event, sim_Flight.flight_jet.jet_SoundTable);
+    sound_Process.sndtrig.volume = volume;
+    sound_Process.sndtrig.type = (uint16_t)(p->descriptor ? p->descriptor->aircraftSoundType : 0);
+    sound_Process.sndtrig.subtype = (uint16_t)subtype;
+    sound_Process.sndtrig.id = (uint16_t)id;
+    if (sim_Flight.flight_jet.jet_SoundTable) sndtrig_Trigger(&sound_Process.sndtrig, sim_Flight.flight_jet.jet_SoundTable);
 }
 
 // The engine loop at idle: its volume (full afterburner is 255) and pitch

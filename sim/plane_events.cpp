@@ -281,11 +281,11 @@ void plane_PlayerHit(int32_t weaponType) {
 
 void plane_PlaySound(const ObjectRecord* object, uint32_t type, int32_t subtype, int32_t id) {
     if (object) sndtrig_RequestAtObject(object);
-    sndtrig_Event.volume = 255;
-    sndtrig_Event.type = (uint16_t)type;
-    sndtrig_Event.subtype = (uint16_t)subtype;
-    sndtrig_Event.id = (uint16_t)id;
-    if (sim_Flight.flight_jet.jet_SoundTable) sndtrig_Trigger(&sndtrig_Event, sim_Flight.flight_jet.jet_SoundTable);
+    sound_Process.sndtrig.volume = 255;
+    sound_Process.sndtrig.type = (uint16_t)type;
+    sound_Process.sndtrig.subtype = (uint16_t)subtype;
+    sound_Process.sndtrig.id = (uint16_t)id;
+    if (sim_Flight.flight_jet.jet_SoundTable) sndtrig_Trigger(&sound_Process.sndtrig, sim_Flight.flight_jet.jet_SoundTable);
 }
 
 void flight_HitJolt(void) {

@@ -126,12 +126,12 @@ int32_t Family(const _WEAPON_TYPE* row) {
 }
 
 void Sound(int32_t subtype, int32_t id) {
-    sndtrig_Event.volume = 255;
-    sndtrig_Event.type = static_cast<uint16_t>(sim_Process.plane.plane_CurrentDescriptor.aircraftSoundType);
-    sndtrig_Event.subtype = static_cast<uint16_t>(subtype);
-    sndtrig_Event.id = static_cast<uint16_t>(id);
+    sound_Process.sndtrig.volume = 255;
+    sound_Process.sndtrig.type = static_cast<uint16_t>(sim_Process.plane.plane_CurrentDescriptor.aircraftSoundType);
+    sound_Process.sndtrig.subtype = static_cast<uint16_t>(subtype);
+    sound_Process.sndtrig.id = static_cast<uint16_t>(id);
     plat_SimLog("weapon", "sound %d %d", subtype, id);
-    if (sim_Flight.flight_jet.jet_SoundTable) sndtrig_Trigger(&sndtrig_Event, sim_Flight.flight_jet.jet_SoundTable);
+    if (sim_Flight.flight_jet.jet_SoundTable) sndtrig_Trigger(&sound_Process.sndtrig, sim_Flight.flight_jet.jet_SoundTable);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ namespace {
 
 const FixWorldPos kOrigin = {0, 0, 0};
 
-const FixWorldPos& ListenerPosition(void) { return sndtrig_Listener.position ? *sndtrig_Listener.position : kOrigin; }
+const FixWorldPos& ListenerPosition(void) { return sound_Process.listener.position ? *sound_Process.listener.position : kOrigin; }
 
 }  // namespace
 
@@ -23,8 +23,8 @@ int32_t sndtrig_ListenerDirection(int32_t dx, int32_t dy, int32_t dz, int32_t di
     if (distance < 0x10000) return 0;
     FixVec3 v = {dx / 8, dy / 8, dz / 8};
     FixSinCosBlock unturned;
-    if (!sndtrig_Listener.rotation) fix_SinCosAngles(0, 0, 0, &unturned);
-    fix_TrigToDouble(sndtrig_Listener.rotation ? sndtrig_Listener.rotation : &unturned);
+    if (!sound_Process.listener.rotation) fix_SinCosAngles(0, 0, 0, &unturned);
+    fix_TrigToDouble(sound_Process.listener.rotation ? sound_Process.listener.rotation : &unturned);
     fix_RotateAll(&v, &v);
     return (int32_t)((uint32_t)fix_Atan2(v.x, (int32_t)(0u - (uint32_t)v.z)) >> 17);
 }
@@ -33,7 +33,7 @@ void sndtrig_RequestAtPosition(const FixWorldPos* position) {
     if (!position) return;
     const FixWorldPos& l = ListenerPosition();
     int32_t d = view_ListenerDistance(position);
-    SndTrigEvent& ev = sndtrig_Event;
+    SndTrigEvent& ev = sound_Process.sndtrig;
     ev.distance = (int32_t)((uint32_t)d * 16u);
     int32_t volume = 255 - (d >> 17);
     ev.volume = volume < 0 ? 0 : volume;

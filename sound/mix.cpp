@@ -139,7 +139,7 @@ int32_t ClampVolume(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
 void Gains(uint32_t pan, int32_t volume, uint32_t shift, int32_t* left, int32_t* right) {
     const int8_t* row = mix_PanTable[pan & 0xFF];
-    int64_t base = (int64_t)ClampVolume(volume) * ClampVolume(mix_Process.mix_MasterVolume);
+    int64_t base = (int64_t)ClampVolume(volume) * ClampVolume(sound_Process.mix.mix_MasterVolume);
     uint32_t s = 16 + shift;
     if (s > 62) s = 62;
     *left = (int32_t)((row[1] * base) >> s);
@@ -152,8 +152,8 @@ uint32_t StepOf(int32_t pitch, uint32_t rateWord) {
 }
 
 uint32_t NextKey(void) {
-    uint32_t key = mix_Process.mix_KeyCounter++;
-    if (mix_Process.mix_KeyCounter == 0) mix_Process.mix_KeyCounter = 1;  // 0 names no sound
+    uint32_t key = sound_Process.mix.mix_KeyCounter++;
+    if (sound_Process.mix.mix_KeyCounter == 0) sound_Process.mix.mix_KeyCounter = 1;  // 0 names no sound
     return key;
 }
 
@@ -220,18 +220,18 @@ bool VoiceValid(int32_t voice) { return voice >= 0 && voice < MIX_VOICES; }
 
 int32_t StreamGain(int32_t shift) {
     if (shift < 0 || shift > 30) return 0;
-    return (mix_Process.mix_StreamVolume >> 1) >> shift;
+    return (sound_Process.mix.mix_StreamVolume >> 1) >> shift;
 }
 
 // Whole-table rewrite, away from the mixer.
 void RewriteBegin(void) {
-    mix_Process.mix_OutputSilence.store(1, std::memory_order_release);
-    mix_Process.rewriting.store(1, std::memory_order_seq_cst);
-    while (mix_Process.inBlock.load(std::memory_order_seq_cst)) std::this_thread::yield();
+    sound_Process.mix.mix_OutputSilence.store(1, std::memory_order_release);
+    sound_Process.mix.rewriting.store(1, std::memory_order_seq_cst);
+    while (sound_Process.mix.inBlock.load(std::memory_order_seq_cst)) std::this_thread::yield();
 }
 void RewriteEnd(void) {
-    mix_Process.rewriting.store(0, std::memory_order_seq_cst);
-    mix_Process.mix_OutputSilence.store(0, std::memory_order_release);
+    sound_Process.mix.rewriting.store(0, std::memory_order_seq_cst);
+    sound_Process.mix.mix_OutputSilence.store(0, std::memory_order_release);
 }
 
 // ---- Mixing -------------------------------------------------------------------
@@ -256,18 +256,18 @@ void LiveOf(Live& live, const MixVoice& r) {
 // The voice's sample ran out: report it, take the follow-on record over
 // (a looping one starts at a random frame the first time).
 int32_t EndOfVoice(int32_t v, Live& live) {
-    MixVoice& p = mix_Process.mix_PlayingBank[v];
-    MixVoice& f = mix_Process.mix_FollowOnBank[v];
+    MixVoice& p = sound_Process.mix.mix_PlayingBank[v];
+    MixVoice& f = sound_Process.mix.mix_FollowOnBank[v];
     if (uint32_t flags = p.flags)
-        if (MixEndHook hook = mix_Process.endHook.load(std::memory_order_acquire)) hook(flags);
+        if (MixEndHook hook = sound_Process.mix.endHook.load(std::memory_order_acquire)) hook(flags);
     CopyRecord(p, f);
     p.state.store(0, std::memory_order_release);
     f.chain = 0;
     int32_t position = p.position;
     if (p.chain) {
-        uint32_t x = mix_Process.mix_ChainRandom;
+        uint32_t x = sound_Process.mix.mix_ChainRandom;
         x = ((x << 11) | (x >> 21)) + x + 1;
-        mix_Process.mix_ChainRandom = x;
+        sound_Process.mix.mix_ChainRandom = x;
         int64_t offset = x & 0x3FC00;
         // A sample shorter than the offset wraps instead of running past
         // its end.
@@ -283,40 +283,40 @@ int32_t EndOfVoice(int32_t v, Live& live) {
 
 // The stream ran out: the next queued block, or silence for 256 frames.
 int32_t StreamNext(Live& live) {
-    uint32_t read = mix_Process.mix_StreamRead.load(std::memory_order_relaxed);
-    MixVoice& next = mix_Process.mix_StreamRing[read];
+    uint32_t read = sound_Process.mix.mix_StreamRead.load(std::memory_order_relaxed);
+    MixVoice& next = sound_Process.mix.mix_StreamRing[read];
     if (next.state.load(std::memory_order_acquire)) {
-        CopyRecord(mix_Process.mix_StreamVoice, next);
+        CopyRecord(sound_Process.mix.mix_StreamVoice, next);
         next.state.store(0, std::memory_order_release);
-        mix_Process.mix_StreamRead.store((read + 1) % MIX_RING, std::memory_order_release);
+        sound_Process.mix.mix_StreamRead.store((read + 1) % MIX_RING, std::memory_order_release);
     } else {
-        SilenceRecord(mix_Process.mix_StreamVoice);
-        mix_Process.mix_StreamVoice.step = kStreamSilenceStep;
+        SilenceRecord(sound_Process.mix.mix_StreamVoice);
+        sound_Process.mix.mix_StreamVoice.step = kStreamSilenceStep;
     }
-    int32_t position = mix_Process.mix_StreamVoice.position;
-    if (position >= 0) position = mix_Process.mix_StreamVoice.position = -1;
-    LiveOf(live, mix_Process.mix_StreamVoice);
+    int32_t position = sound_Process.mix.mix_StreamVoice.position;
+    if (position >= 0) position = sound_Process.mix.mix_StreamVoice.position = -1;
+    LiveOf(live, sound_Process.mix.mix_StreamVoice);
     return position;
 }
 
 void TakeRequests(void) {
     for (int32_t v = 0; v < MIX_VOICES; v++) {
-        MixVoice& p = mix_Process.mix_PlayingBank[v];
+        MixVoice& p = sound_Process.mix.mix_PlayingBank[v];
         if (p.updated.load(std::memory_order_acquire)) p.updated.store(0, std::memory_order_relaxed);
     }
     for (int32_t v = 0; v < MIX_VOICES; v++) {
-        MixVoice& r = mix_Process.mix_RequestBank[v];
+        MixVoice& r = sound_Process.mix.mix_RequestBank[v];
         if (!r.state.load(std::memory_order_acquire)) continue;
-        MixVoice& p = mix_Process.mix_PlayingBank[v];
+        MixVoice& p = sound_Process.mix.mix_PlayingBank[v];
         CopyRecord(p, r);
         p.state.store(1, std::memory_order_release);
         p.updated.store(0, std::memory_order_relaxed);
         r.state.store(0, std::memory_order_release);
     }
     for (int32_t v = 0; v < MIX_VOICES; v++) {
-        MixVoice& r = mix_Process.mix_FollowOnRequestBank[v];
+        MixVoice& r = sound_Process.mix.mix_FollowOnRequestBank[v];
         if (!r.state.load(std::memory_order_acquire)) continue;
-        CopyRecord(mix_Process.mix_FollowOnBank[v], r);
+        CopyRecord(sound_Process.mix.mix_FollowOnBank[v], r);
         r.state.store(0, std::memory_order_release);
     }
 }
@@ -324,15 +324,15 @@ void TakeRequests(void) {
 void Mix(int16_t* out, int32_t frames) {
     Live voices[MIX_VOICES];
     for (int32_t v = 0; v < MIX_VOICES; v++) {
-        LiveOf(voices[v], mix_Process.mix_PlayingBank[v]);
-        voices[v].position = voices[v].seen = mix_Process.mix_PlayingBank[v].position;
+        LiveOf(voices[v], sound_Process.mix.mix_PlayingBank[v]);
+        voices[v].position = voices[v].seen = sound_Process.mix.mix_PlayingBank[v].position;
     }
     Live stream;
-    LiveOf(stream, mix_Process.mix_StreamVoice);
-    int32_t streamPos = mix_Process.mix_StreamVoice.position;
-    int32_t lastL = mix_Process.mix_LastLeft, lastR = mix_Process.mix_LastRight;
-    int32_t tailL = mix_Process.mix_StreamTailLeft, tailR = mix_Process.mix_StreamTailRight;
-    int32_t tail = mix_Process.mix_StreamTailFrames;
+    LiveOf(stream, sound_Process.mix.mix_StreamVoice);
+    int32_t streamPos = sound_Process.mix.mix_StreamVoice.position;
+    int32_t lastL = sound_Process.mix.mix_LastLeft, lastR = sound_Process.mix.mix_LastRight;
+    int32_t tailL = sound_Process.mix.mix_StreamTailLeft, tailR = sound_Process.mix.mix_StreamTailRight;
+    int32_t tail = sound_Process.mix.mix_StreamTailFrames;
     const uint8_t* const silence = SilenceEnd();
     for (int32_t f = 0; f < frames; f++) {
         int32_t L = lastL >> 2, R = lastR >> 2;
@@ -375,15 +375,15 @@ void Mix(int16_t* out, int32_t frames) {
     // A position the main thread set during the block (-1: take the
     // follow-on record over) wins over the mixer's.
     for (int32_t v = 0; v < MIX_VOICES; v++) {
-        MixVoice& p = mix_Process.mix_PlayingBank[v];
+        MixVoice& p = sound_Process.mix.mix_PlayingBank[v];
         if ((int32_t)p.position == voices[v].seen) p.position = voices[v].position;
     }
-    mix_Process.mix_StreamVoice.position = streamPos;
-    mix_Process.mix_LastLeft = lastL;
-    mix_Process.mix_LastRight = lastR;
-    mix_Process.mix_StreamTailLeft = tailL;
-    mix_Process.mix_StreamTailRight = tailR;
-    mix_Process.mix_StreamTailFrames = tail;
+    sound_Process.mix.mix_StreamVoice.position = streamPos;
+    sound_Process.mix.mix_LastLeft = lastL;
+    sound_Process.mix.mix_LastRight = lastR;
+    sound_Process.mix.mix_StreamTailLeft = tailL;
+    sound_Process.mix.mix_StreamTailRight = tailR;
+    sound_Process.mix.mix_StreamTailFrames = tail;
 }
 
 }  // namespace
@@ -483,25 +483,25 @@ MixSample* snd_SampleConvert(void* image, uint32_t size) {
 
 void mix_Init(void) {
     for (int32_t v = 0; v < MIX_VOICES; v++) {
-        MixVoice* silent[] = {&mix_Process.mix_PlayingBank[v], &mix_Process.mix_FollowOnBank[v], &mix_Process.mix_FollowOnRequestBank[v]};
+        MixVoice* silent[] = {&sound_Process.mix.mix_PlayingBank[v], &sound_Process.mix.mix_FollowOnBank[v], &sound_Process.mix.mix_FollowOnRequestBank[v]};
         for (MixVoice* r : silent) {
             SilenceRecord(*r);
             r->state.store(0, std::memory_order_relaxed);
             r->reserved.store(0, std::memory_order_relaxed);
             r->updated.store(0, std::memory_order_relaxed);
         }
-        ClearRecord(mix_Process.mix_RequestBank[v]);
-        mix_Process.mix_RequestBank[v].state.store(0, std::memory_order_relaxed);
+        ClearRecord(sound_Process.mix.mix_RequestBank[v]);
+        sound_Process.mix.mix_RequestBank[v].state.store(0, std::memory_order_relaxed);
     }
-    for (MixVoice& r : mix_Process.mix_StreamRing) {
+    for (MixVoice& r : sound_Process.mix.mix_StreamRing) {
         ClearRecord(r);
         r.state.store(0, std::memory_order_relaxed);
     }
-    SilenceRecord(mix_Process.mix_StreamVoice);
-    mix_Process.mix_StreamVoice.step = kStreamSilenceStep;
-    mix_Process.mix_StreamTailLeft = mix_Process.mix_StreamTailRight = mix_Process.mix_StreamTailFrames = 0;
-    mix_Process.mix_StreamRead.store(0, std::memory_order_relaxed);
-    mix_Process.mix_StreamWrite.store(0, std::memory_order_release);
+    SilenceRecord(sound_Process.mix.mix_StreamVoice);
+    sound_Process.mix.mix_StreamVoice.step = kStreamSilenceStep;
+    sound_Process.mix.mix_StreamTailLeft = sound_Process.mix.mix_StreamTailRight = sound_Process.mix.mix_StreamTailFrames = 0;
+    sound_Process.mix.mix_StreamRead.store(0, std::memory_order_relaxed);
+    sound_Process.mix.mix_StreamWrite.store(0, std::memory_order_release);
 }
 
 void mix_StopAll(void) {
@@ -512,24 +512,24 @@ void mix_StopAll(void) {
 
 void mix_MixBlock(int16_t* output, int32_t frames) {
     if (!output || frames <= 0) return;
-    mix_Process.inBlock.store(1, std::memory_order_seq_cst);
-    if (mix_Process.rewriting.load(std::memory_order_seq_cst)) {
+    sound_Process.mix.inBlock.store(1, std::memory_order_seq_cst);
+    if (sound_Process.mix.rewriting.load(std::memory_order_seq_cst)) {
         memset(output, 0, (size_t)frames * 4);
-        mix_Process.inBlock.store(0, std::memory_order_release);
+        sound_Process.mix.inBlock.store(0, std::memory_order_release);
         return;
     }
     TakeRequests();
-    if (mix_Process.mix_OutputSilence.load(std::memory_order_acquire))
+    if (sound_Process.mix.mix_OutputSilence.load(std::memory_order_acquire))
         memset(output, 0, (size_t)frames * 4);
     else
         Mix(output, frames);
-    mix_Process.inBlock.store(0, std::memory_order_release);
+    sound_Process.mix.inBlock.store(0, std::memory_order_release);
 }
 
 uint32_t mix_VoiceStartOn(int32_t voice, const MixSample* sample, int32_t pan, int32_t volume, int32_t pitch,
                           uint32_t flags) {
     if (!VoiceValid(voice) || !SampleUsable(sample)) return 0;
-    MixVoice& r = mix_Process.mix_RequestBank[voice];
+    MixVoice& r = sound_Process.mix.mix_RequestBank[voice];
     if (r.state.load(std::memory_order_acquire)) return 0;
     FillRecord(r, sample, pan, volume, pitch, flags, 0);
     uint32_t key = r.key;
@@ -540,28 +540,28 @@ uint32_t mix_VoiceStartOn(int32_t voice, const MixSample* sample, int32_t pan, i
 uint32_t mix_VoiceStart(const MixSample* sample, int32_t pan, int32_t volume, int32_t pitch, uint32_t flags) {
     if (!SampleUsable(sample)) return 0;
     auto takeable = [](int32_t v) {
-        return !mix_Process.mix_PlayingBank[v].reserved.load(std::memory_order_relaxed) &&
-               !mix_Process.mix_RequestBank[v].state.load(std::memory_order_acquire);
+        return !sound_Process.mix.mix_PlayingBank[v].reserved.load(std::memory_order_relaxed) &&
+               !sound_Process.mix.mix_RequestBank[v].state.load(std::memory_order_acquire);
     };
     int32_t chosen = -1;
     for (int32_t v = 0; v < MIX_VOICES && chosen < 0; v++)
-        if (takeable(v) && !mix_Process.mix_PlayingBank[v].state.load(std::memory_order_acquire)) chosen = v;
+        if (takeable(v) && !sound_Process.mix.mix_PlayingBank[v].state.load(std::memory_order_acquire)) chosen = v;
     // All busy: the first quieter voice gives way.
     for (int32_t v = 0; v < MIX_VOICES && chosen < 0; v++)
-        if (takeable(v) && (int32_t)(uint32_t)mix_Process.mix_PlayingBank[v].volume < ClampVolume(volume)) chosen = v;
+        if (takeable(v) && (int32_t)(uint32_t)sound_Process.mix.mix_PlayingBank[v].volume < ClampVolume(volume)) chosen = v;
     if (chosen < 0) return 0;
     return mix_VoiceStartOn(chosen, sample, pan, volume, pitch, flags);
 }
 
 uint32_t mix_VoiceChain(int32_t voice, const MixSample* sample, int32_t pan, int32_t volume, int32_t pitch) {
     if (!VoiceValid(voice) || !SampleUsable(sample)) return 0;
-    MixVoice& r = mix_Process.mix_FollowOnRequestBank[voice];
+    MixVoice& r = sound_Process.mix.mix_FollowOnRequestBank[voice];
     r.state.store(0, std::memory_order_relaxed);
     FillRecord(r, sample, pan, volume, pitch, 0, 1);
     uint32_t key = r.key;
     r.state.store(1, std::memory_order_release);
     // An idle voice takes the loop over at its next frame.
-    MixVoice& p = mix_Process.mix_PlayingBank[voice];
+    MixVoice& p = sound_Process.mix.mix_PlayingBank[voice];
     if ((const uint8_t*)p.end == SilenceEnd()) p.position = -1;
     return key;
 }
@@ -569,37 +569,37 @@ uint32_t mix_VoiceChain(int32_t voice, const MixSample* sample, int32_t pan, int
 uint32_t mix_VoiceUpdate(uint32_t key, int32_t pan, int32_t volume, int32_t pitch) {
     if (key == 0) return 0;
     bool found = false;
-    for (MixVoice& p : mix_Process.mix_PlayingBank)
+    for (MixVoice& p : sound_Process.mix.mix_PlayingBank)
         if (p.key == key) {
             Rederive(p, pan, volume, pitch);
             p.updated.store(1, std::memory_order_release);
             found = true;
         }
     if (found) {
-        for (MixVoice& f : mix_Process.mix_FollowOnBank)
+        for (MixVoice& f : sound_Process.mix.mix_FollowOnBank)
             if (f.key == key) Rederive(f, pan, volume, pitch);
         return key;
     }
     for (int32_t v = 0; v < MIX_VOICES; v++)
-        if ((mix_Process.mix_RequestBank[v].state.load(std::memory_order_acquire) && mix_Process.mix_RequestBank[v].key == key) ||
-            (mix_Process.mix_FollowOnRequestBank[v].state.load(std::memory_order_acquire) &&
-             mix_Process.mix_FollowOnRequestBank[v].key == key))
+        if ((sound_Process.mix.mix_RequestBank[v].state.load(std::memory_order_acquire) && sound_Process.mix.mix_RequestBank[v].key == key) ||
+            (sound_Process.mix.mix_FollowOnRequestBank[v].state.load(std::memory_order_acquire) &&
+             sound_Process.mix.mix_FollowOnRequestBank[v].key == key))
             return key;
     return 0;
 }
 
 uint32_t mix_VoiceUpdateOn(int32_t voice, int32_t pan, int32_t volume, int32_t pitch) {
     if (!VoiceValid(voice)) return 0;
-    return mix_VoiceUpdate(mix_Process.mix_FollowOnBank[voice].key, pan, volume, pitch);
+    return mix_VoiceUpdate(sound_Process.mix.mix_FollowOnBank[voice].key, pan, volume, pitch);
 }
 
 uint32_t mix_VoiceFind(uint32_t key) {
     if (key == 0) return 0;
     for (int32_t v = 0; v < MIX_VOICES; v++) {
-        if (mix_Process.mix_PlayingBank[v].key == key) return key;
-        if (mix_Process.mix_RequestBank[v].state.load(std::memory_order_acquire) && mix_Process.mix_RequestBank[v].key == key) return key;
-        if (mix_Process.mix_FollowOnRequestBank[v].state.load(std::memory_order_acquire) &&
-            mix_Process.mix_FollowOnRequestBank[v].key == key)
+        if (sound_Process.mix.mix_PlayingBank[v].key == key) return key;
+        if (sound_Process.mix.mix_RequestBank[v].state.load(std::memory_order_acquire) && sound_Process.mix.mix_RequestBank[v].key == key) return key;
+        if (sound_Process.mix.mix_FollowOnRequestBank[v].state.load(std::memory_order_acquire) &&
+            sound_Process.mix.mix_FollowOnRequestBank[v].key == key)
             return key;
     }
     return 0;
@@ -608,18 +608,18 @@ uint32_t mix_VoiceFind(uint32_t key) {
 void mix_VoiceStop(uint32_t key) {
     if (key == 0) return;  // idle records carry no key
     for (int32_t v = 0; v < MIX_VOICES; v++)
-        if (mix_Process.mix_PlayingBank[v].key == key) PostStop(mix_Process.mix_RequestBank[v]);
+        if (sound_Process.mix.mix_PlayingBank[v].key == key) PostStop(sound_Process.mix.mix_RequestBank[v]);
     for (int32_t v = 0; v < MIX_VOICES; v++)
-        if (mix_Process.mix_FollowOnBank[v].key == key) {
-            PostStop(mix_Process.mix_RequestBank[v]);
-            PostStop(mix_Process.mix_FollowOnRequestBank[v]);
-            mix_Process.mix_FollowOnBank[v].position = -1;
-            mix_Process.mix_PlayingBank[v].position = -1;
+        if (sound_Process.mix.mix_FollowOnBank[v].key == key) {
+            PostStop(sound_Process.mix.mix_RequestBank[v]);
+            PostStop(sound_Process.mix.mix_FollowOnRequestBank[v]);
+            sound_Process.mix.mix_FollowOnBank[v].position = -1;
+            sound_Process.mix.mix_PlayingBank[v].position = -1;
         }
 }
 
 void mix_VoiceStopOn(int32_t voice) {
-    if (VoiceValid(voice)) mix_VoiceStop(mix_Process.mix_FollowOnBank[voice].key);
+    if (VoiceValid(voice)) mix_VoiceStop(sound_Process.mix.mix_FollowOnBank[voice].key);
 }
 
 int32_t mix_CountSampleVoices(const MixSample* sample) {
@@ -627,12 +627,12 @@ int32_t mix_CountSampleVoices(const MixSample* sample) {
     const uint8_t* end = mix_SampleFrames(sample) + mix_SampleLength(sample);
     int32_t count = 0;
     for (int32_t v = 0; v < MIX_VOICES; v++) {
-        if ((const uint8_t*)mix_Process.mix_PlayingBank[v].end == end) count++;
-        if (mix_Process.mix_RequestBank[v].state.load(std::memory_order_acquire) &&
-            (const uint8_t*)mix_Process.mix_RequestBank[v].end == end)
+        if ((const uint8_t*)sound_Process.mix.mix_PlayingBank[v].end == end) count++;
+        if (sound_Process.mix.mix_RequestBank[v].state.load(std::memory_order_acquire) &&
+            (const uint8_t*)sound_Process.mix.mix_RequestBank[v].end == end)
             count++;
-        if (mix_Process.mix_FollowOnRequestBank[v].state.load(std::memory_order_acquire) &&
-            (const uint8_t*)mix_Process.mix_FollowOnRequestBank[v].end == end)
+        if (sound_Process.mix.mix_FollowOnRequestBank[v].state.load(std::memory_order_acquire) &&
+            (const uint8_t*)sound_Process.mix.mix_FollowOnRequestBank[v].end == end)
             count++;
     }
     return count;
@@ -643,16 +643,16 @@ int32_t mix_VoiceStopSample(const MixSample* sample) {
     const uint8_t* end = mix_SampleFrames(sample) + mix_SampleLength(sample);
     int32_t stopped = 0;
     for (int32_t v = 0; v < MIX_VOICES; v++) {
-        MixVoice& r = mix_Process.mix_RequestBank[v];
-        MixVoice& f = mix_Process.mix_FollowOnRequestBank[v];
+        MixVoice& r = sound_Process.mix.mix_RequestBank[v];
+        MixVoice& f = sound_Process.mix.mix_FollowOnRequestBank[v];
         bool pending = r.state.load(std::memory_order_acquire) && (const uint8_t*)r.end == end;
         bool chained = f.state.load(std::memory_order_acquire) && (const uint8_t*)f.end == end;
-        if ((const uint8_t*)mix_Process.mix_PlayingBank[v].end == end || (const uint8_t*)mix_Process.mix_FollowOnBank[v].end == end ||
+        if ((const uint8_t*)sound_Process.mix.mix_PlayingBank[v].end == end || (const uint8_t*)sound_Process.mix.mix_FollowOnBank[v].end == end ||
             pending || chained) {
             PostStop(r);
             PostStop(f);
-            mix_Process.mix_FollowOnBank[v].position = -1;
-            mix_Process.mix_PlayingBank[v].position = -1;
+            sound_Process.mix.mix_FollowOnBank[v].position = -1;
+            sound_Process.mix.mix_PlayingBank[v].position = -1;
             stopped++;
         }
     }
@@ -660,17 +660,17 @@ int32_t mix_VoiceStopSample(const MixSample* sample) {
         // The stops are taken before the next block mixes; only the block
         // running now may still read the sample.
         std::atomic_thread_fence(std::memory_order_seq_cst);
-        while (mix_Process.inBlock.load(std::memory_order_seq_cst)) std::this_thread::yield();
+        while (sound_Process.mix.inBlock.load(std::memory_order_seq_cst)) std::this_thread::yield();
     }
     return stopped;
 }
 
 void mix_VoiceReserve(int32_t voice, int32_t value) {
-    if (VoiceValid(voice)) mix_Process.mix_PlayingBank[voice].reserved.store((uint8_t)value, std::memory_order_relaxed);
+    if (VoiceValid(voice)) sound_Process.mix.mix_PlayingBank[voice].reserved.store((uint8_t)value, std::memory_order_relaxed);
 }
 
 int32_t mix_VoiceIsPlaying(int32_t voice) {
-    return VoiceValid(voice) ? mix_Process.mix_PlayingBank[voice].state.load(std::memory_order_acquire) : 0;
+    return VoiceValid(voice) ? sound_Process.mix.mix_PlayingBank[voice].state.load(std::memory_order_acquire) : 0;
 }
 
 void mix_VoiceDump(int32_t voice, char* text, size_t size) {
@@ -680,19 +680,19 @@ void mix_VoiceDump(int32_t voice, char* text, size_t size) {
         return;
     }
     // Addresses show their low 32 bits.
-    const MixVoice& r = mix_Process.mix_RequestBank[voice];
-    const MixVoice& p = mix_Process.mix_PlayingBank[voice];
+    const MixVoice& r = sound_Process.mix.mix_RequestBank[voice];
+    const MixVoice& p = sound_Process.mix.mix_PlayingBank[voice];
     snprintf(text, size, "%2ld:  REQUEST %01ld - %8X    PLAYING %01ld - %8X", (long)voice,
              (long)r.state.load(std::memory_order_relaxed), (unsigned)(uint32_t)(uintptr_t)(const uint8_t*)r.end,
              (long)p.state.load(std::memory_order_relaxed), (unsigned)(uint32_t)(uintptr_t)(const uint8_t*)p.end);
 }
 
 int32_t mix_StreamQueue(const uint8_t* data, uint32_t length, int32_t leftShift, int32_t rightShift) {
-    uint32_t w = mix_Process.mix_StreamWrite.load(std::memory_order_relaxed);
+    uint32_t w = sound_Process.mix.mix_StreamWrite.load(std::memory_order_relaxed);
     for (uint32_t ahead : {1u, 2u, 0u})
-        if (mix_Process.mix_StreamRing[(w + ahead) % MIX_RING].state.load(std::memory_order_acquire)) return 0;
+        if (sound_Process.mix.mix_StreamRing[(w + ahead) % MIX_RING].state.load(std::memory_order_acquire)) return 0;
     if (!data || length < 2 || length > MIX_SAMPLE_MAX_FRAMES) return 0;
-    MixVoice& r = mix_Process.mix_StreamRing[w];
+    MixVoice& r = sound_Process.mix.mix_StreamRing[w];
     ClearRecord(r);
     r.end = data + length;
     r.length = length;
@@ -704,18 +704,18 @@ int32_t mix_StreamQueue(const uint8_t* data, uint32_t length, int32_t leftShift,
     r.leftGain = StreamGain((int32_t)(uint32_t)r.pan);
     r.rightGain = StreamGain((int32_t)(uint32_t)r.volume);
     r.state.store(1, std::memory_order_release);
-    mix_Process.mix_StreamWrite.store((w + 1) % MIX_RING, std::memory_order_release);
+    sound_Process.mix.mix_StreamWrite.store((w + 1) % MIX_RING, std::memory_order_release);
     return 1;
 }
 
 int32_t mix_StreamCount(void) {
-    uint32_t w = mix_Process.mix_StreamWrite.load(std::memory_order_acquire);
-    uint32_t r = mix_Process.mix_StreamRead.load(std::memory_order_acquire);
+    uint32_t w = sound_Process.mix.mix_StreamWrite.load(std::memory_order_acquire);
+    uint32_t r = sound_Process.mix.mix_StreamRead.load(std::memory_order_acquire);
     return (int32_t)((w - r) % MIX_RING);
 }
 
 int32_t mix_StreamSetVolume(void) {
-    for (MixVoice& r : mix_Process.mix_StreamRing) {
+    for (MixVoice& r : sound_Process.mix.mix_StreamRing) {
         r.leftGain = StreamGain((int32_t)(uint32_t)r.pan);
         r.rightGain = StreamGain((int32_t)(uint32_t)r.volume);
     }
@@ -724,12 +724,12 @@ int32_t mix_StreamSetVolume(void) {
 
 void mix_StreamStop(void) {
     RewriteBegin();
-    for (MixVoice& r : mix_Process.mix_StreamRing) r.state.store(0, std::memory_order_relaxed);
-    SilenceRecord(mix_Process.mix_StreamVoice);
-    mix_Process.mix_StreamVoice.step = kStreamSilenceStep;
-    mix_Process.mix_StreamRead.store(0, std::memory_order_relaxed);
-    mix_Process.mix_StreamWrite.store(0, std::memory_order_relaxed);
+    for (MixVoice& r : sound_Process.mix.mix_StreamRing) r.state.store(0, std::memory_order_relaxed);
+    SilenceRecord(sound_Process.mix.mix_StreamVoice);
+    sound_Process.mix.mix_StreamVoice.step = kStreamSilenceStep;
+    sound_Process.mix.mix_StreamRead.store(0, std::memory_order_relaxed);
+    sound_Process.mix.mix_StreamWrite.store(0, std::memory_order_relaxed);
     RewriteEnd();
 }
 
-void mix_SetEndHook(MixEndHook hook) { mix_Process.endHook.store(hook, std::memory_order_release); }
+void mix_SetEndHook(MixEndHook hook) { sound_Process.mix.endHook.store(hook, std::memory_order_release); }

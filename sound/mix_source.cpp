@@ -8,7 +8,7 @@
 
 namespace {
 
-MixSourceTable& T = mix_SourceTable;
+MixSourceTable& T = sound_Process.mix_source;
 
 int32_t DefaultAttenuation(int32_t distance) {
     int32_t d = distance >> 11;

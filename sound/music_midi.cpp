@@ -49,7 +49,7 @@ bool PutEvent(PlatMidiHeader* b, uint32_t delta, uint32_t word) {
 
 // The device the stream opens on.
 int32_t ChooseDevice(void) {
-    MusicMidiState& m = music_Midi;
+    MusicMidiState& m = sound_Process.music_midi;
     for (int32_t i = 0; i < m.acceptedCount && i < MUSIC_MIDI_MAX_DEVICES; i++)
         if (m.accepted[i] == m.preferredDevice) return m.preferredDevice;
     for (int32_t kind : {2, 5, 1}) {
@@ -90,7 +90,7 @@ void CloseStream(MusicMidiPlayer* p) {
     p->flags &= ~(uint32_t)MUSIC_MIDI_STOP_FLAG;
     p->state = MUSIC_MIDI_IDLE;
     p->lastError = 0;
-    music_Midi.songStarted = 0;
+    sound_Process.music_midi.songStarted = 0;
 }
 
 int32_t CueFails(MusicMidiPlayer* p) {
@@ -277,7 +277,7 @@ int32_t music_MidiFillBuffer(MusicSong* song, PlatMidiHeader* b, uint32_t end) {
 }
 
 int32_t music_MidiScanTo(MusicSong* song, uint32_t start, PlatMidiHeader* b) {
-    MusicMidiState& m = music_Midi;
+    MusicMidiState& m = sound_Process.music_midi;
     memset(m.lastTempo, 0xFF, sizeof m.lastTempo);
     memset(m.lastProgram, 0xFF, sizeof m.lastProgram);
     memset(m.lastController, 0xFF, sizeof m.lastController);
@@ -329,7 +329,7 @@ int32_t music_MidiScanTo(MusicSong* song, uint32_t start, PlatMidiHeader* b) {
 // ---- Playing ---------------------------------------------------------------------
 
 int32_t music_MidiCue(uint32_t start, uint32_t end) {
-    MusicMidiPlayer* p = music_Midi.player;
+    MusicMidiPlayer* p = sound_Process.music_midi.player;
     if (!p) return -1;
     p->device = ChooseDevice();
     p->lastError = 0;
@@ -404,11 +404,11 @@ int32_t music_MidiCue(uint32_t start, uint32_t end) {
 void music_MidiResume(void) {
     do {
         if (music_MidiLoopCountdown() < 0) break;
-    } while (music_Midi.countdown > 0);
+    } while (sound_Process.music_midi.countdown > 0);
 }
 
 int32_t music_MidiPlay(void) {
-    MusicMidiState& m = music_Midi;
+    MusicMidiState& m = sound_Process.music_midi;
     MusicMidiPlayer* p = m.player;
     if (!m.ready || !p) return -1;
     if (p->state == MUSIC_MIDI_PAUSED) music_MidiResume();
@@ -426,7 +426,7 @@ int32_t music_MidiPlay(void) {
 }
 
 int32_t music_MidiStop(void) {
-    MusicMidiState& m = music_Midi;
+    MusicMidiState& m = sound_Process.music_midi;
     MusicMidiPlayer* p = m.player;
     if (!m.ready || !p) return -1;
     if (p->state != MUSIC_MIDI_PLAYING && p->state != MUSIC_MIDI_PAUSED) {
@@ -449,7 +449,7 @@ int32_t music_MidiStop(void) {
 }
 
 int32_t music_MidiLoopCountdown(void) {
-    MusicMidiState& m = music_Midi;
+    MusicMidiState& m = sound_Process.music_midi;
     MusicMidiPlayer* p = m.player;
     if (!m.ready || !p || !m.songStarted) return -1;
     m.countdown--;
@@ -462,7 +462,7 @@ int32_t music_MidiLoopCountdown(void) {
 }
 
 int32_t music_MidiPoll(void) {
-    MusicMidiState& m = music_Midi;
+    MusicMidiState& m = sound_Process.music_midi;
     MusicMidiPlayer* p = m.player;
     if (!p) return 0;
     if (p->state == MUSIC_MIDI_PLAYING && m.looping && Now() - m.restartMark > MUSIC_MIDI_WATCHDOG) {
@@ -488,7 +488,7 @@ void music_MidiStreamProc(PlatMidiStream stream, uint32_t message, uintptr_t ins
         int32_t r = music_MidiFillBuffer(&p->song, h, p->endPosition);
         if (r == MUSIC_MIDI_ENDED) p->flags |= MUSIC_MIDI_END_QUEUED;
         if ((r == MUSIC_MIDI_OK || r == MUSIC_MIDI_ENDED) && Send(p, h)) {
-            music_Midi.restartMark = Now();
+            sound_Process.music_midi.restartMark = Now();
             return;
         }
         // Bad track data or a refused send: the song stops. When this was the
@@ -501,6 +501,6 @@ void music_MidiStreamProc(PlatMidiStream stream, uint32_t message, uintptr_t ins
     if (p->queued > 0) return;
     CloseStream(p);
     if (was == MUSIC_MIDI_STOPPING) return;
-    if (music_Midi.endHook) music_Midi.endHook();
-    if (music_Midi.looping) music_MidiPlay();
+    if (sound_Process.music_midi.endHook) sound_Process.music_midi.endHook();
+    if (sound_Process.music_midi.looping) music_MidiPlay();
 }

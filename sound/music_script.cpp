@@ -138,9 +138,9 @@ void Goto(Step& s, uint64_t at) {
 // The variable word at byte offset o of an area; null (and a fault) when it
 // lies outside the area.
 uint8_t* Var(Step& s, int32_t area, uint32_t o) {
-    uint32_t size = area == kAreaGlobal ? music_Script.globalSize : music_Script.localSize;
-    uint8_t* base = area == kAreaGlobal ? music_Script.vars : music_Script.vars + music_Script.globalSize;
-    if (!music_Script.vars || (uint64_t)o + 4 > size) {
+    uint32_t size = area == kAreaGlobal ? sound_Process.music_script.globalSize : sound_Process.music_script.localSize;
+    uint8_t* base = area == kAreaGlobal ? sound_Process.music_script.vars : sound_Process.music_script.vars + sound_Process.music_script.globalSize;
+    if (!sound_Process.music_script.vars || (uint64_t)o + 4 > size) {
         Fault(s, MUSIC_FAULT_ADDRESS);
         return nullptr;
     }
@@ -192,7 +192,7 @@ int32_t CallOut(Step& s, uint32_t k) {
     case 0: return Pop(s);
     case 1: {
         int32_t hi = Pop(s), lo = Pop(s);
-        uint32_t& seed = music_Script.seed;
+        uint32_t& seed = sound_Process.music_script.seed;
         seed = Rotl(Rotl(seed, 11) + seed, 2);
         int32_t r = (int32_t)(seed & 0xFFFF);
         int32_t range = (int32_t)((uint32_t)hi - (uint32_t)lo + 1u);
@@ -361,7 +361,7 @@ void OpEntry(Step& s, uint8_t op) {
         Fault(s, MUSIC_FAULT_JUMP);
         return;
     }
-    music_Script.entryIndex = (int32_t)e;
+    sound_Process.music_script.entryIndex = (int32_t)e;
     s.pc = at;
     s.yield = true;
 }
@@ -447,14 +447,14 @@ void music_ScriptFree(void) { Forget(); }
 int32_t music_ScriptProgramCount(void) { return g_programs; }
 
 void music_ScriptStop(void) {
-    if (music_Script.vars) mem_Free(music_Script.vars);
-    music_Script.vars = nullptr;
-    music_Script.state = MUSIC_SCRIPT_IDLE;
+    if (sound_Process.music_script.vars) mem_Free(sound_Process.music_script.vars);
+    sound_Process.music_script.vars = nullptr;
+    sound_Process.music_script.state = MUSIC_SCRIPT_IDLE;
 }
 
 void music_ScriptStartAt(const char* name) {
     music_ScriptStop();
-    music_Script.fault = 0;
+    sound_Process.music_script.fault = 0;
     if (g_programs <= 0) return;
     int32_t chosen = 0;
     for (int32_t i = 0; i < g_programs && name; i++) {
@@ -472,29 +472,29 @@ void music_ScriptStartAt(const char* name) {
     uint32_t at = EntryPoint(p, p.startIndex);
     if (!at) return;
     uint32_t size = (p.globalSize + p.localSize + 3) & ~3u;
-    music_Script.vars = static_cast<uint8_t*>(mem_AllocEx(size ? size : 4, 4, "MU Block"));
-    if (!music_Script.vars) return;
-    memset(music_Script.vars, 0, size ? size : 4);
-    music_Script.program = chosen;
-    music_Script.globalSize = p.globalSize;
-    music_Script.localSize = p.localSize;
-    music_Script.resume = at;
-    music_Script.entryIndex = (int32_t)p.startIndex;
-    music_Script.state = MUSIC_SCRIPT_RUNNING;
+    sound_Process.music_script.vars = static_cast<uint8_t*>(mem_AllocEx(size ? size : 4, 4, "MU Block"));
+    if (!sound_Process.music_script.vars) return;
+    memset(sound_Process.music_script.vars, 0, size ? size : 4);
+    sound_Process.music_script.program = chosen;
+    sound_Process.music_script.globalSize = p.globalSize;
+    sound_Process.music_script.localSize = p.localSize;
+    sound_Process.music_script.resume = at;
+    sound_Process.music_script.entryIndex = (int32_t)p.startIndex;
+    sound_Process.music_script.state = MUSIC_SCRIPT_RUNNING;
 }
 
 void music_ScriptStep(void) {
-    if (music_Script.state != MUSIC_SCRIPT_RUNNING || !g_image) return;
+    if (sound_Process.music_script.state != MUSIC_SCRIPT_RUNNING || !g_image) return;
     static Step s;
     s.sp = s.rp = 0;
     s.yield = false;
     s.fault = 0;
-    if (!ProgramGet(music_Script.program, &s.prog)) {
-        music_Script.fault = MUSIC_FAULT_JUMP;
+    if (!ProgramGet(sound_Process.music_script.program, &s.prog)) {
+        sound_Process.music_script.fault = MUSIC_FAULT_JUMP;
         music_ScriptStop();
         return;
     }
-    s.pc = music_Script.resume;
+    s.pc = sound_Process.music_script.resume;
     for (int32_t count = 0;;) {
         if (count >= MUSIC_SCRIPT_STEP_LIMIT) Fault(s, MUSIC_FAULT_LIMIT);
         if (s.fault) break;
@@ -510,16 +510,16 @@ void music_ScriptStep(void) {
         if (count >= MUSIC_SCRIPT_BURST && s.sp == 0) break;
     }
     if (s.fault) {
-        music_Script.fault = s.fault;
+        sound_Process.music_script.fault = s.fault;
         music_ScriptStop();
         return;
     }
-    if (music_Script.state == MUSIC_SCRIPT_RUNNING) music_Script.resume = s.pc;
+    if (sound_Process.music_script.state == MUSIC_SCRIPT_RUNNING) sound_Process.music_script.resume = s.pc;
 }
 
 void music_ScriptVarSet(int32_t index, int32_t value) {
-    if (!music_Script.vars || index < 0 || (uint64_t)index * 4 + 4 > music_Script.globalSize) return;
-    Put(music_Script.vars + 4 * index, value);
+    if (!sound_Process.music_script.vars || index < 0 || (uint64_t)index * 4 + 4 > sound_Process.music_script.globalSize) return;
+    Put(sound_Process.music_script.vars + 4 * index, value);
 }
 
 uint32_t music_ScriptChecksum(void) {

@@ -54,7 +54,7 @@ bool ReadTable(MusicStreamState& m) {
 }  // namespace
 
 void music_StreamClose(void) {
-    MusicStreamState& m = music_Stream;
+    MusicStreamState& m = sound_Process.music_stream;
     if (m.open) {
         m.open = 0;
         m.writeSlot = 0;
@@ -67,9 +67,9 @@ void music_StreamClose(void) {
 }
 
 int32_t music_StreamOpen(const char* streamFile, const char* scriptFile, const char* programName) {
-    MusicStreamState& m = music_Stream;
+    MusicStreamState& m = sound_Process.music_stream;
     music_StreamClose();
-    if (!snd_Process.snd_Running || !streamFile || !scriptFile) return 0;
+    if (!sound_Process.snd.snd_Running || !streamFile || !scriptFile) return 0;
     m.handle = plat_FileOpen(streamFile, PLAT_OPEN_READ);
     if (m.handle < 0) return 0;
     if (!music_ScriptOpen(scriptFile)) {
@@ -96,7 +96,7 @@ int32_t music_StreamOpen(const char* streamFile, const char* scriptFile, const c
 }
 
 void music_StreamSelectEntry(int32_t n) {
-    MusicStreamState& m = music_Stream;
+    MusicStreamState& m = sound_Process.music_stream;
     if (!m.open || m.entryCount <= 0) return;
     if (n < 0 || n >= m.entryCount) n = 0;
     const MusicStreamEntry& e = m.entries[n];
@@ -120,7 +120,7 @@ void music_StreamSelectEntry(int32_t n) {
 }
 
 void music_StreamUpdate(void) {
-    MusicStreamState& m = music_Stream;
+    MusicStreamState& m = sound_Process.music_stream;
     if (!m.open) return;
     if (m.bytesToQueue <= 0) {
         music_ScriptStep();
@@ -146,12 +146,12 @@ void music_StreamUpdate(void) {
     m.fadeLevel = level < 0 ? 0 : level > kFull ? kFull : (int32_t)level;
 }
 
-void music_SetVolume(int32_t v) { music_Stream.masterVolume = Clamp255(v); }
+void music_SetVolume(int32_t v) { sound_Process.music_stream.masterVolume = Clamp255(v); }
 
 void music_SetVariable(int32_t index, int32_t value) {
-    if (music_Stream.open) music_ScriptVarSet(index, value);
+    if (sound_Process.music_stream.open) music_ScriptVarSet(index, value);
 }
 
-void music_FadeSet(int32_t v) { music_Stream.fadeLevel = music_Stream.fadeTarget = Clamp255(v) << 16; }
+void music_FadeSet(int32_t v) { sound_Process.music_stream.fadeLevel = sound_Process.music_stream.fadeTarget = Clamp255(v) << 16; }
 
-void music_FadeTo(int32_t v) { music_Stream.fadeTarget = Clamp255(v) << 16; }
+void music_FadeTo(int32_t v) { sound_Process.music_stream.fadeTarget = Clamp255(v) << 16; }

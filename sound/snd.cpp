@@ -51,7 +51,7 @@ void WaveOutFail(const char* text) {
     for (PlatWaveHeader& h : g_headers) plat_WaveOutUnprepareHeader(&h);
     plat_WaveOutClose();
     FreeBuffers();
-    snd_Process.snd_Running = 0;
+    sound_Process.snd.snd_Running = 0;
 }
 
 void WaveOutOpen(void) {
@@ -61,7 +61,7 @@ void WaveOutOpen(void) {
     while ((result = plat_WaveOutOpen(app_Process.app_MainHwnd)) == PLAT_MMSYSERR_ALLOCATED && plat_TimeMs() - start < 3000)
         plat_Sleep(10);
     if (result != PLAT_MMSYSERR_NOERROR) {
-        snd_Process.snd_Running = 0;
+        sound_Process.snd.snd_Running = 0;
         return;
     }
     plat_WaveOutReset();
@@ -78,9 +78,9 @@ void WaveOutOpen(void) {
             WaveOutFail("Could not prep audio");
             return;
         }
-    snd_Process.snd_BlockBytes = kTenthBytes;
-    snd_Process.snd_BlockFrames = kTenthFrames;
-    mix_Process.mix_OutputSilence.store(0, std::memory_order_release);
+    sound_Process.snd.snd_BlockBytes = kTenthBytes;
+    sound_Process.snd.snd_BlockFrames = kTenthFrames;
+    sound_Process.mix.mix_OutputSilence.store(0, std::memory_order_release);
     mix_Init();
     g_rotation = 1;
     // The device first plays the three buffers of silence.
@@ -89,8 +89,8 @@ void WaveOutOpen(void) {
             WaveOutFail("Could not play audio");
             return;
         }
-    snd_Process.snd_DirectSound = 0;
-    snd_Process.snd_Running = 1;
+    sound_Process.snd.snd_DirectSound = 0;
+    sound_Process.snd.snd_Running = 1;
 }
 
 // Owner handles: slot in the low 10 bits, the slot's generation above it
@@ -113,21 +113,21 @@ int32_t Clamp255(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 }  // namespace
 
 void snd_Init(int32_t mode) {
-    if (snd_Process.snd_Running) return;
-    mix_Process.mix_MasterVolume = 255;
-    mix_Process.mix_StreamVolume = 255;
+    if (sound_Process.snd.snd_Running) return;
+    sound_Process.mix.mix_MasterVolume = 255;
+    sound_Process.mix.mix_StreamVolume = 255;
     if (mode == 0) {
         int32_t emulated = 0;
         if (plat_AudioOpen(StreamPull, &emulated) == 0) {
             if (!emulated) {
-                snd_Process.snd_BlockBytes = kTenthBytes;
-                snd_Process.snd_BlockFrames = kTenthFrames;
-                mix_Process.mix_OutputSilence.store(0, std::memory_order_release);
+                sound_Process.snd.snd_BlockBytes = kTenthBytes;
+                sound_Process.snd.snd_BlockFrames = kTenthFrames;
+                sound_Process.mix.mix_OutputSilence.store(0, std::memory_order_release);
                 mix_Init();
                 g_pullOn.store(1, std::memory_order_release);
                 plat_AudioStart();
-                snd_Process.snd_DirectSound = 1;
-                snd_Process.snd_Running = 1;
+                sound_Process.snd.snd_DirectSound = 1;
+                sound_Process.snd.snd_Running = 1;
                 return;
             }
             // Nothing would be heard: wave-out instead.
@@ -138,10 +138,10 @@ void snd_Init(int32_t mode) {
 }
 
 void snd_Shutdown(void) {
-    if (!snd_Process.snd_Running) return;
+    if (!sound_Process.snd.snd_Running) return;
     // Cleared first: buffers coming back while closing are not refilled.
-    snd_Process.snd_Running = 0;
-    if (snd_Process.snd_DirectSound) {
+    sound_Process.snd.snd_Running = 0;
+    if (sound_Process.snd.snd_DirectSound) {
         g_pullOn.store(0, std::memory_order_release);
         plat_AudioClose();
         return;
@@ -156,37 +156,37 @@ void snd_Shutdown(void) {
 }
 
 void snd_SetMasterVolume(int32_t volume) {
-    if (!snd_Process.snd_Running) return;
+    if (!sound_Process.snd.snd_Running) return;
     int32_t v = Clamp255(volume);
-    if (v != mix_Process.mix_MasterVolume) plat_SimLog("sound", "master=%d", (int)v);
-    mix_Process.mix_MasterVolume = v;
+    if (v != sound_Process.mix.mix_MasterVolume) plat_SimLog("sound", "master=%d", (int)v);
+    sound_Process.mix.mix_MasterVolume = v;
 }
 
 int32_t snd_SetStreamVolume(int32_t volume) {
-    if (!snd_Process.snd_Running) return 0;
-    mix_Process.mix_StreamVolume = Clamp255(volume);
+    if (!sound_Process.snd.snd_Running) return 0;
+    sound_Process.mix.mix_StreamVolume = Clamp255(volume);
     return mix_StreamSetVolume();
 }
 
 void snd_SetSilence(int32_t on) {
-    if (snd_Process.snd_Running) mix_Process.mix_OutputSilence.store(on ? 1 : 0, std::memory_order_release);
+    if (sound_Process.snd.snd_Running) sound_Process.mix.mix_OutputSilence.store(on ? 1 : 0, std::memory_order_release);
 }
 
 void snd_StopAllVoices(void) {
-    if (snd_Process.snd_Running) mix_StopAll();
+    if (sound_Process.snd.snd_Running) mix_StopAll();
 }
 
 void snd_SetBufferLength(int32_t tenths) {
-    if (!snd_Process.snd_Running || snd_Process.snd_DirectSound) return;
+    if (!sound_Process.snd.snd_Running || sound_Process.snd.snd_DirectSound) return;
     // Less than a tenth would hand the device empty buffers back at once.
     if (tenths < 1) tenths = 1;
     if (tenths > 10) tenths = 10;
-    snd_Process.snd_BlockBytes = tenths * kTenthBytes;
-    snd_Process.snd_BlockFrames = tenths * kTenthFrames;
+    sound_Process.snd.snd_BlockBytes = tenths * kTenthBytes;
+    sound_Process.snd.snd_BlockFrames = tenths * kTenthFrames;
 }
 
 MixSample* snd_SampleLoad(const char* name) {
-    if (!snd_Process.snd_Running || !name) return nullptr;
+    if (!sound_Process.snd.snd_Running || !name) return nullptr;
     void* block = file_LoadFileEx(name);
     if (!block) return nullptr;
     uint32_t size = (reinterpret_cast<const MemBlock*>(block) - 1)->size;
@@ -199,40 +199,40 @@ MixSample* snd_SampleLoad(const char* name) {
 }
 
 uint32_t snd_VoicePlay(const MixSample* sample, int32_t pan, int32_t volume, int32_t pitch) {
-    return snd_Process.snd_Running ? mix_VoiceStart(sample, pan, volume, pitch, 0) : 0;
+    return sound_Process.snd.snd_Running ? mix_VoiceStart(sample, pan, volume, pitch, 0) : 0;
 }
 
 uint32_t snd_VoiceStart(const MixSample* sample, int32_t pan, int32_t volume, int32_t pitch, uint32_t flags) {
-    return snd_Process.snd_Running ? mix_VoiceStart(sample, pan, volume, pitch, flags) : 0;
+    return sound_Process.snd.snd_Running ? mix_VoiceStart(sample, pan, volume, pitch, flags) : 0;
 }
 
 uint32_t snd_VoicePlayOn(int32_t voice, const MixSample* sample, int32_t pan, int32_t volume, int32_t pitch) {
-    return snd_Process.snd_Running ? mix_VoiceStartOn(voice, sample, pan, volume, pitch, 0) : 0;
+    return sound_Process.snd.snd_Running ? mix_VoiceStartOn(voice, sample, pan, volume, pitch, 0) : 0;
 }
 
 uint32_t snd_VoicePlayOnEx(int32_t voice, const MixSample* sample, int32_t pan, int32_t volume, int32_t pitch,
                            uint32_t flags) {
-    return snd_Process.snd_Running ? mix_VoiceStartOn(voice, sample, pan, volume, pitch, flags) : 0;
+    return sound_Process.snd.snd_Running ? mix_VoiceStartOn(voice, sample, pan, volume, pitch, flags) : 0;
 }
 
-uint32_t snd_VoiceFind(uint32_t key) { return snd_Process.snd_Running ? mix_VoiceFind(key) : 0; }
+uint32_t snd_VoiceFind(uint32_t key) { return sound_Process.snd.snd_Running ? mix_VoiceFind(key) : 0; }
 
 int32_t snd_VoiceStop(uint32_t key) {
-    if (snd_Process.snd_Running) mix_VoiceStop(key);
+    if (sound_Process.snd.snd_Running) mix_VoiceStop(key);
     return 0;
 }
 
 int32_t snd_CountSampleVoices(const void* sample) {
-    return snd_Process.snd_Running ? mix_CountSampleVoices(static_cast<const MixSample*>(sample)) : 0;
+    return sound_Process.snd.snd_Running ? mix_CountSampleVoices(static_cast<const MixSample*>(sample)) : 0;
 }
 
 int32_t snd_VoiceSetFlag(int32_t voice, int32_t value) {
-    if (snd_Process.snd_Running) mix_VoiceReserve(voice, value);
+    if (sound_Process.snd.snd_Running) mix_VoiceReserve(voice, value);
     return 0;
 }
 
 int32_t snd_SetEndHook(MixEndHook hook) {
-    if (snd_Process.snd_Running) mix_SetEndHook(hook);
+    if (sound_Process.snd.snd_Running) mix_SetEndHook(hook);
     return 0;
 }
 
@@ -261,12 +261,12 @@ SndSampleOwner* snd_OwnerFromHandle(uint32_t handle) {
 }
 
 void snd_WaveOutDone(void) {
-    if (!snd_Process.snd_Running || snd_Process.snd_DirectSound) return;
+    if (!sound_Process.snd.snd_Running || sound_Process.snd.snd_DirectSound) return;
     // Buffers come back in the order they were written, so the one named by
     // the rotation is the one the device has just given back.
     PlatWaveHeader& h = g_headers[g_rotation - 1];
-    mix_MixBlock(reinterpret_cast<int16_t*>(h.data), snd_Process.snd_BlockFrames);
-    h.bufferLength = (uint32_t)snd_Process.snd_BlockBytes;
+    mix_MixBlock(reinterpret_cast<int16_t*>(h.data), sound_Process.snd.snd_BlockFrames);
+    h.bufferLength = (uint32_t)sound_Process.snd.snd_BlockBytes;
     plat_WaveOutWrite(&h);
     g_rotation = g_rotation % 3 + 1;
 }

@@ -23,7 +23,7 @@ struct SndProcess {
 constexpr uint32_t SND_WAVE_BUFFER_BYTES = 88200;
 
 // Mode 0: the pulling device unless it is only emulated, then wave-out;
-// 2: wave-out. Sets snd_Running on success.
+// 2: wave-out. Sets sound_Process.snd.snd_Running on success.
 void snd_Init(int32_t mode);
 void snd_Shutdown(void);
 

@@ -313,7 +313,7 @@ int32_t PlaySet(SndTrigSet* set, SndTrigEvent* ev, SndTrigFile* t) {
 // Installed again at every load while output runs: output may have been
 // opened after the first table, and the hook is set only while it runs.
 void InstallHook(void) {
-    if (!snd_Process.snd_Running) return;
+    if (!sound_Process.snd.snd_Running) return;
     snd_SetEndHook(sndtrig_VoiceEnded);
     g_hookInstalled = true;
 }

@@ -164,7 +164,7 @@ int32_t view_ListenerDistance(const FixWorldPos* position);
 // ahead, 64 left, 128 behind, 192 right); 0 below distance 0x10000. Loads
 // the listener's rotation as the current one.
 int32_t sndtrig_ListenerDirection(int32_t dx, int32_t dy, int32_t dz, int32_t distance);
-// The positional part of sndtrig_Event (its first seven words) for a world
+// The positional part of sound_Process.sndtrig (its first seven words) for a world
 // position or an object: the distance to the listener (x 16), the volume
 // falling by one every 0x20000 units from 255, the direction byte, no pitch,
 // no voice, no flags, no completion routine. The form for an object,

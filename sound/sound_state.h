@@ -30,19 +30,3 @@ struct SoundProcess {
     SpeechState speech;
 };
 extern SoundProcess sound_Process;
-
-// The modules' records, by their own names.
-inline SndTrigListener& sndtrig_Listener = sound_Process.listener;
-inline MixProcess& mix_Process = sound_Process.mix;
-inline MixSourceTable& mix_SourceTable = sound_Process.mix_source;
-inline MusicCdState& music_Cd = sound_Process.music_cd;
-inline MusicMidiState& music_Midi = sound_Process.music_midi;
-inline MusicScriptMachine& music_Script = sound_Process.music_script;
-inline MusicStreamState& music_Stream = sound_Process.music_stream;
-inline SndProcess& snd_Process = sound_Process.snd;
-inline SndTrigEvent& sndtrig_Event = sound_Process.sndtrig;
-inline SpeechState& speech_State = sound_Process.speech;
-
-// Names kept for the rooms that still read them by name.
-inline std::atomic<uint8_t>& mix_OutputSilence = mix_Process.mix_OutputSilence;
-inline int32_t& snd_Running = snd_Process.snd_Running;

@@ -33,48 +33,48 @@ const char* VariantName(const char* name, char* buffer) {
 }  // namespace
 
 void speech_Init(void) {
-    if (speech_State.initialised) return;
-    speech_State = SpeechState{};
-    speech_State.volume = 255;
-    speech_State.initialised = 1;
+    if (sound_Process.speech.initialised) return;
+    sound_Process.speech = SpeechState{};
+    sound_Process.speech.volume = 255;
+    sound_Process.speech.initialised = 1;
 }
 
 int32_t speech_Play(const char* name, uint32_t flags) {
-    if (!speech_State.initialised || !name || !name[0]) return -1;
+    if (!sound_Process.speech.initialised || !name || !name[0]) return -1;
     char buffer[kVariantName];
     const char* file = VariantName(name, buffer);
     if (!file_Exists(file)) return -1;
     MixSample* sample = snd_SampleLoad(file);
     if (!sample) return -1;
     speech_Stop();
-    speech_State.flags = flags;
-    speech_State.sample = sample;
+    sound_Process.speech.flags = flags;
+    sound_Process.speech.sample = sample;
     int32_t volume = settings_Process.app_Settings.DIALOG_VOLUME;
-    speech_State.volume = volume < 0 ? 0 : volume > 255 ? 255 : volume;
-    speech_State.key = snd_VoiceStart(sample, speech_State.pan, speech_State.volume, speech_State.pitch,
+    sound_Process.speech.volume = volume < 0 ? 0 : volume > 255 ? 255 : volume;
+    sound_Process.speech.key = snd_VoiceStart(sample, sound_Process.speech.pan, sound_Process.speech.volume, sound_Process.speech.pitch,
                                       flags | SPEECH_VOICE_BIT);
     return 0;
 }
 
 void speech_Stop(void) {
-    if (!speech_State.initialised || !speech_State.sample) return;
-    MixSample* sample = static_cast<MixSample*>(speech_State.sample);
-    if (snd_VoiceFind(speech_State.key)) snd_VoiceStop(speech_State.key);
+    if (!sound_Process.speech.initialised || !sound_Process.speech.sample) return;
+    MixSample* sample = static_cast<MixSample*>(sound_Process.speech.sample);
+    if (snd_VoiceFind(sound_Process.speech.key)) snd_VoiceStop(sound_Process.speech.key);
     // The stop takes effect at the mixer's next block: the sample is freed
     // only once no block can mix it any more.
     if (snd_CountSampleVoices(sample)) mix_VoiceStopSample(sample);
     mem_Free(sample);
-    speech_State.sample = nullptr;
-    speech_State.key = 0;
-    speech_State.flags = 0;
+    sound_Process.speech.sample = nullptr;
+    sound_Process.speech.key = 0;
+    sound_Process.speech.flags = 0;
 }
 
 void speech_Shutdown(void) {
     speech_Stop();
-    speech_State.initialised = 0;
+    sound_Process.speech.initialised = 0;
 }
 
 int32_t speech_MessagePlaying(uint32_t flags) {
-    if (!speech_State.initialised || !speech_State.sample || speech_State.flags != flags) return 0;
-    return snd_VoiceFind(speech_State.key) ? 1 : 0;
+    if (!sound_Process.speech.initialised || !sound_Process.speech.sample || sound_Process.speech.flags != flags) return 0;
+    return snd_VoiceFind(sound_Process.speech.key) ? 1 : 0;
 }

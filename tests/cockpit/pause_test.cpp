@@ -46,8 +46,8 @@ protected:
         view_Process.view_ActiveFlag = 1;
         app_FrameHooksRegister();  // as start-up does
         test_InputCallsSet();
-        snd_Running = 1;  // the silence flag is only stored while output runs
-        mix_OutputSilence.store(0);
+        sound_Process.snd.snd_Running = 1;  // the silence flag is only stored while output runs
+        sound_Process.mix.mix_OutputSilence.store(0);
         hud_menu_Flight.hud_Paused = 0;
         net_Process.server.Server_Paused = 0;
         net_Process.client_screen.Client_ScreenStateCurrent = net_Process.client_screen.Client_ScreenStatePrevious = nullptr;
@@ -58,8 +58,8 @@ protected:
         app_ClockLow.store(0x1234);
     }
     void TearDown() override {
-        snd_Running = 0;
-        mix_OutputSilence.store(0);
+        sound_Process.snd.snd_Running = 0;
+        sound_Process.mix.mix_OutputSilence.store(0);
         frame_hooks_Process = {};
         test_InputCallsClear();
         hud_menu_Flight.hud_Paused = 0;
@@ -86,7 +86,7 @@ TEST_F(Pause, HoldsTheWorldAndResumesWithThePauseKey) {
     PauseNow();
     EXPECT_EQ(hud_menu_Flight.hud_Paused, 1);
     EXPECT_EQ(net_Process.server.Server_Paused, 1);
-    EXPECT_EQ(mix_OutputSilence.load(), 1);
+    EXPECT_EQ(sound_Process.mix.mix_OutputSilence.load(), 1);
     EXPECT_EQ(hud_menu_Flight.hud_PauseClock, app_ClockRead());
     // The server's objects stand still while paused.
     ObjectRecord object{};
@@ -104,7 +104,7 @@ TEST_F(Pause, HoldsTheWorldAndResumesWithThePauseKey) {
     EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, nullptr);
     EXPECT_EQ(hud_menu_Flight.hud_Paused, 0);
     EXPECT_EQ(net_Process.server.Server_Paused, 0);
-    EXPECT_EQ(mix_OutputSilence.load(), 0);
+    EXPECT_EQ(sound_Process.mix.mix_OutputSilence.load(), 0);
     EXPECT_EQ(sim_Flight.goals.tacmap_PausedTicks, 400u);
     Server_WorldStep();
     EXPECT_EQ(g_thinks, 1);
@@ -126,14 +126,14 @@ TEST_F(Pause, LeavingThePausedMissionRunsTheWorldAgain) {
     EXPECT_EQ(sim_Process.goals.tacmap_MissionOutcome, 3);
     EXPECT_EQ(hud_menu_Flight.hud_Paused, 0);
     EXPECT_EQ(net_Process.server.Server_Paused, 0);
-    EXPECT_EQ(mix_OutputSilence.load(), 0);
+    EXPECT_EQ(sound_Process.mix.mix_OutputSilence.load(), 0);
 }
 
 TEST_F(Pause, OnlyInASinglePlayerFlight) {
     world_Process.level.level_GameMode.singlePlayer = 0;
     Action("PAUSE");
     EXPECT_EQ(net_Process.server.Server_Paused, 0);
-    EXPECT_EQ(mix_OutputSilence.load(), 0);
+    EXPECT_EQ(sound_Process.mix.mix_OutputSilence.load(), 0);
 }
 
 // The ejection's screen, with the cockpit's keys: only Escape opens the

@@ -45,9 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static int16_t out[2 * 16];
     uint32_t sum = 0;
     int32_t budget = 1920;
-    for (int i = 0; i < 120 && music_Stream.open; i++) {
+    for (int i = 0; i < 120 && sound_Process.music_stream.open; i++) {
         music_StreamUpdate();
-        if (music_Stream.fadeLevel < 0 || music_Stream.fadeLevel > (255 << 16)) __builtin_trap();
+        if (sound_Process.music_stream.fadeLevel < 0 || sound_Process.music_stream.fadeLevel > (255 << 16)) __builtin_trap();
         if (mix_StreamCount() > 13) __builtin_trap();
         while (mix_StreamCount() > 12 && budget > 0) {
             mix_MixBlock(out, 16);

@@ -20,10 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t sum = music_ScriptChecksum();
     for (const char* name : {"KRX_Menu", (const char*)nullptr}) {
         music_ScriptStartAt(name);
-        for (int i = 0; i < 64 && music_Script.state == MUSIC_SCRIPT_RUNNING; i++) {
+        for (int i = 0; i < 64 && sound_Process.music_script.state == MUSIC_SCRIPT_RUNNING; i++) {
             music_ScriptVarSet(i & 3, i);
             music_ScriptStep();
-            sum += music_Script.resume;
+            sum += sound_Process.music_script.resume;
         }
         music_ScriptStop();
     }

@@ -195,14 +195,14 @@ TEST_F(ClientEventTest, BeenHitOutsideTheWeaponTableHasNoShockAndNoSound) {
     uint32_t tag = 101;
     for (const Case& c : cases) {
         int32_t before = input_Process.ffb.ffb_ActiveList.count;
-        sndtrig_Event.subtype = 0xEE;
-        sndtrig_Event.id = 0xEE;
+        sound_Process.sndtrig.subtype = 0xEE;
+        sound_Process.sndtrig.id = 0xEE;
         Bundle b;
         b.Common(EVENT_BEENHIT, tag += 2, c.index);
         b.Walk();
         EXPECT_EQ(input_Process.ffb.ffb_ActiveList.count - before, c.shocks) << c.index;
-        EXPECT_EQ(sndtrig_Event.subtype, c.subtype) << c.index;
-        EXPECT_EQ(sndtrig_Event.id, c.id) << c.index;
+        EXPECT_EQ(sound_Process.sndtrig.subtype, c.subtype) << c.index;
+        EXPECT_EQ(sound_Process.sndtrig.id, c.id) << c.index;
     }
     input_Process.ffb.ffb_FeedbackActive = 0;
     ffb_Shutdown();

@@ -825,8 +825,8 @@ TEST_F(ClientTest, WarningTonesFollowTheWarningsAndTheMissile) {
         view_Process.ViewFlags = flags;
         Client_WarningTones();
         int32_t x = 0;
-        for (int32_t i = 0; i < mix_SourceTable.count; i++)
-            if (mix_SourceTable.sources[i].id == net_Flight.client.Client.toneSource[1]) x = mix_SourceTable.sources[i].x;
+        for (int32_t i = 0; i < sound_Process.mix_source.count; i++)
+            if (sound_Process.mix_source.sources[i].id == net_Flight.client.Client.toneSource[1]) x = sound_Process.mix_source.sources[i].x;
         EXPECT_EQ(x, flags ? (int32_t)view_State.position.x : (int32_t)(view_State.position.x + 0x17700000u));
     }
     net_Flight.client.Client.warning = 3;
@@ -859,8 +859,8 @@ TEST_F(ClientTest, TheLevelLoadFetchesTheWarningSounds) {
     ASSERT_NE(net_ClientLevel.client_sound.Client_EngineSound, nullptr);
     ASSERT_NE(net_Process.client.Client_PlayerObject, nullptr);
     auto source = [](int32_t id) -> const SndSource* {
-        for (int32_t i = 0; i < mix_SourceTable.count; i++)
-            if (mix_SourceTable.sources[i].id == id) return &mix_SourceTable.sources[i];
+        for (int32_t i = 0; i < sound_Process.mix_source.count; i++)
+            if (sound_Process.mix_source.sources[i].id == id) return &sound_Process.mix_source.sources[i];
         return nullptr;
     };
     const SndSource* engine = source(net_Process.client.Client_PlayerObject->soundSource);

@@ -607,21 +607,21 @@ TEST_F(CopiesEnv, RadarSitesAmongTheStaticsGoOnTheRadarList) {
 // 4th frame (heard only while status bit 0 is set) and goes with it.
 TEST_F(CopiesEnv, CopySoundsFollowTheCopyAndGoWithIt) {
     mix_SourcesInit(6, 8, nullptr, nullptr, nullptr);
-    sndtrig_Event.pitch = 0;
+    sound_Process.sndtrig.pitch = 0;
     Update({Entry(51, 1)});
     ObjectRecord* o = Find(51);
     ASSERT_NE(o, nullptr);
     const int32_t id = o->soundSource;
     EXPECT_NE(id, 0);
-    EXPECT_EQ(mix_SourceTable.count, 1);
-    EXPECT_GE(sndtrig_Event.pitch, 0x10000 - 0x7F);
-    EXPECT_LE(sndtrig_Event.pitch, 0x10000 + 0x80);
+    EXPECT_EQ(sound_Process.mix_source.count, 1);
+    EXPECT_GE(sound_Process.sndtrig.pitch, 0x10000 - 0x7F);
+    EXPECT_LE(sound_Process.sndtrig.pitch, 0x10000 + 0x80);
     MsgObjectEntry first = Entry(51, 2, MSG_OBJECT_RELATIVE | MSG_OBJECT_FIRST);
     Update({first});
     Update({Entry(51, 3)});
     EXPECT_EQ(o->soundSource, id) << "one source however often updated";
-    EXPECT_EQ(mix_SourceTable.count, 1);
-    const SndSource& s = mix_SourceTable.sources[0];
+    EXPECT_EQ(sound_Process.mix_source.count, 1);
+    const SndSource& s = sound_Process.mix_source.sources[0];
     for (uint8_t status : {0, 1}) {
         o->stateFlags = status;
         net_Flight.client.Client.frame = 4;
@@ -632,7 +632,7 @@ TEST_F(CopiesEnv, CopySoundsFollowTheCopyAndGoWithIt) {
     }
     Update({});
     EXPECT_EQ(Find(51), nullptr);
-    EXPECT_EQ(mix_SourceTable.count, 0);
+    EXPECT_EQ(sound_Process.mix_source.count, 0);
 }
 
 // A copy whose status has bit 1 set smokes: a puff each frame.

@@ -219,22 +219,22 @@ TEST_F(FlightTest, EngineSoundsOnStartStopAndAfterburner) {
     auto runUntil = [&](auto done) {
         for (int i = 0; i < 1000 && !done(); i++) jet_FlightStep(plane, &object);
     };
-    sndtrig_Event = {};
+    sound_Process.sndtrig = {};
     S().engine.throttleCommand = 0.5f;
     runUntil([&] { return S().engine.running != 0.0f; });
-    EXPECT_EQ(sndtrig_Event.subtype, 0);   // now running
-    EXPECT_EQ(sndtrig_Event.id, 2);
-    EXPECT_EQ(sndtrig_Event.volume, 255);
-    EXPECT_EQ(sndtrig_Event.type, sim_Process.plane.plane_TypeKrx.aircraftSoundType);
+    EXPECT_EQ(sound_Process.sndtrig.subtype, 0);   // now running
+    EXPECT_EQ(sound_Process.sndtrig.id, 2);
+    EXPECT_EQ(sound_Process.sndtrig.volume, 255);
+    EXPECT_EQ(sound_Process.sndtrig.type, sim_Process.plane.plane_TypeKrx.aircraftSoundType);
     S().engine.throttleCommand = 1.5f;
     runUntil([&] { return S().engine.afterburnerCopy > 0.1f && S().abSound; });
     jet_FlightStep(plane, &object);
-    EXPECT_EQ(sndtrig_Event.subtype, 0);   // afterburner form
-    EXPECT_EQ(sndtrig_Event.id, 0x4A);
+    EXPECT_EQ(sound_Process.sndtrig.subtype, 0);   // afterburner form
+    EXPECT_EQ(sound_Process.sndtrig.id, 0x4A);
     S().engine.throttleCommand = 0;
     runUntil([&] { return S().engine.running == 0.0f; });
-    EXPECT_EQ(sndtrig_Event.subtype, 0x13);  // now stopped
-    EXPECT_EQ(sndtrig_Event.id, 2);
+    EXPECT_EQ(sound_Process.sndtrig.subtype, 0x13);  // now stopped
+    EXPECT_EQ(sound_Process.sndtrig.id, 2);
 }
 
 TEST_F(FlightTest, FlameOutModes) {

@@ -497,7 +497,7 @@ TEST_F(AnimTest, AudioChunksQueueTwoBytesASample) {
         ASSERT_EQ(anim_Open("A.KDV"), 0);
         ASSERT_EQ(anim_Step(), 1);
         ASSERT_EQ(mix_StreamCount(), 1);
-        const MixVoice& r = mix_Process.mix_StreamRing[0];
+        const MixVoice& r = sound_Process.mix.mix_StreamRing[0];
         ASSERT_EQ((uint32_t)r.length, 2 * c.n);
         const uint8_t* end = r.end;
         const uint8_t* data = end - (uint32_t)r.length;
@@ -514,7 +514,7 @@ TEST_F(AnimTest, AudioChunksQueueTwoBytesASample) {
 
 TEST_F(AnimTest, TheSoundReachesTheAudioDevice) {
     snd_Init(0);
-    ASSERT_EQ(snd_Process.snd_Running, 1);
+    ASSERT_EQ(sound_Process.snd.snd_Running, 1);
     std::vector<uint8_t> file = Header(16, 4, 12);
     for (int f = 0; f < 3; f++) file = Cat({file, Audio(true, 2205, 2205, 228, 28), FillFrame8(4, 7)});
     test_WriteFile("A.KDV", file);

@@ -191,10 +191,10 @@ TEST_F(MixTest, AFixedVoiceSetMixesToAGoldenBlock) {
     // Full left at full volume: gains 126, 0. Behind at volume 200: 49, 49.
     ASSERT_NE(mix_VoiceStart(plus10->sample, 64, 255, 0, 0), 0u);
     ASSERT_NE(mix_VoiceStart(minus20->sample, 128, 200, 0, 0), 0u);
-    EXPECT_EQ(mix_Process.mix_RequestBank[0].leftGain, 126);
-    EXPECT_EQ(mix_Process.mix_RequestBank[0].rightGain, 0);
-    EXPECT_EQ(mix_Process.mix_RequestBank[1].leftGain, 49);
-    EXPECT_EQ(mix_Process.mix_RequestBank[1].rightGain, 49);
+    EXPECT_EQ(sound_Process.mix.mix_RequestBank[0].leftGain, 126);
+    EXPECT_EQ(sound_Process.mix.mix_RequestBank[0].rightGain, 0);
+    EXPECT_EQ(sound_Process.mix.mix_RequestBank[1].leftGain, 49);
+    EXPECT_EQ(sound_Process.mix.mix_RequestBank[1].rightGain, 49);
     std::vector<int16_t> out = test_Mix(5);
     // Each frame starts from a quarter of the one before (shifted, so a
     // negative value's quarter rounds down).
@@ -220,7 +220,7 @@ TEST_F(MixTest, PitchSetsTheStep) {
         test_MixReset();
         auto s = test_Constant8(200, 100, c.rate);
         ASSERT_NE(mix_VoiceStart(s->sample, 0, 255, c.pitch, 0), 0u);
-        EXPECT_EQ(mix_Process.mix_RequestBank[0].step, c.step) << c.rate << " " << c.pitch;
+        EXPECT_EQ(sound_Process.mix.mix_RequestBank[0].step, c.step) << c.rate << " " << c.pitch;
         test_Mix(c.framesPlaying);
         EXPECT_EQ(mix_VoiceIsPlaying(0), 1) << c.rate << " " << c.pitch;
         test_Mix(1);
@@ -234,7 +234,7 @@ TEST_F(MixTest, TheTwentyFifthStartInOneBlockGetsNoVoice) {
     for (int i = 0; i < MIX_VOICES; i++) {
         uint32_t k = mix_VoiceStart(s->sample, 0, 100, 0, 0);
         ASSERT_NE(k, 0u) << i;
-        EXPECT_EQ(mix_Process.mix_RequestBank[i].key, k);
+        EXPECT_EQ(sound_Process.mix.mix_RequestBank[i].key, k);
         keys.push_back(k);
     }
     EXPECT_EQ(mix_VoiceStart(s->sample, 0, 255, 0, 0), 0u);
@@ -252,10 +252,10 @@ TEST_F(MixTest, ALouderStartReplacesTheFirstQuieterVoice) {
     EXPECT_EQ(mix_VoiceStart(s->sample, 0, 40, 0, 0), 0u);
     uint32_t k = mix_VoiceStart(s->sample, 0, 80, 0, 0);
     ASSERT_NE(k, 0u);
-    EXPECT_EQ(mix_Process.mix_RequestBank[5].key, k);
+    EXPECT_EQ(sound_Process.mix.mix_RequestBank[5].key, k);
     // Voice 5 has a request now; the next goes to voice 9.
     uint32_t k2 = mix_VoiceStart(s->sample, 0, 80, 0, 0);
-    EXPECT_EQ(mix_Process.mix_RequestBank[9].key, k2);
+    EXPECT_EQ(sound_Process.mix.mix_RequestBank[9].key, k2);
     EXPECT_EQ(mix_VoiceStart(s->sample, 0, 80, 0, 0), 0u);
 }
 
@@ -264,12 +264,12 @@ TEST_F(MixTest, ReservedVoicesAreNeverChosen) {
     for (int v = 0; v < 6; v++) mix_VoiceReserve(v, 1);
     for (int i = 0; i < MIX_VOICES - 6; i++) {
         ASSERT_NE(mix_VoiceStart(s->sample, 0, 255, 0, 0), 0u);
-        EXPECT_EQ(mix_Process.mix_RequestBank[6 + i].state.load(), 1);
+        EXPECT_EQ(sound_Process.mix.mix_RequestBank[6 + i].state.load(), 1);
     }
     test_Mix(4);
     // Idle reserved voices are not taken, neither by a louder start.
     EXPECT_EQ(mix_VoiceStart(s->sample, 0, 255, 0, 0), 0u);
-    for (int v = 0; v < 6; v++) EXPECT_EQ(mix_Process.mix_RequestBank[v].state.load(), 0);
+    for (int v = 0; v < 6; v++) EXPECT_EQ(sound_Process.mix.mix_RequestBank[v].state.load(), 0);
     // Named starts and chains still use them.
     EXPECT_NE(mix_VoiceStartOn(2, s->sample, 0, 100, 0, 0), 0u);
     EXPECT_EQ(mix_VoiceStartOn(2, s->sample, 0, 100, 0, 0), 0u);  // already pending
@@ -289,13 +289,13 @@ TEST_F(MixTest, TheSilenceFlagFreezesEverything) {
 
     mix_VoiceStart(ramp->sample, 30, 200, 0x18000, 0);
     EXPECT_EQ(test_Mix(100), a);
-    int32_t position = mix_Process.mix_PlayingBank[0].position;
-    int32_t streamPosition = mix_Process.mix_StreamVoice.position;
-    mix_Process.mix_OutputSilence.store(1);
+    int32_t position = sound_Process.mix.mix_PlayingBank[0].position;
+    int32_t streamPosition = sound_Process.mix.mix_StreamVoice.position;
+    sound_Process.mix.mix_OutputSilence.store(1);
     EXPECT_EQ(test_Mix(500), std::vector<int16_t>(1000, 0));
-    EXPECT_EQ((int32_t)mix_Process.mix_PlayingBank[0].position, position);
-    EXPECT_EQ((int32_t)mix_Process.mix_StreamVoice.position, streamPosition);
-    mix_Process.mix_OutputSilence.store(0);
+    EXPECT_EQ((int32_t)sound_Process.mix.mix_PlayingBank[0].position, position);
+    EXPECT_EQ((int32_t)sound_Process.mix.mix_StreamVoice.position, streamPosition);
+    sound_Process.mix.mix_OutputSilence.store(0);
     // Every voice resumes where it was.
     EXPECT_EQ(test_Mix(100), b);
 }
@@ -315,37 +315,37 @@ TEST_F(MixTest, UpdateKeepsThePhaseThroughTheRear) {
     auto s = test_Constant8(150, 50000);
     uint32_t k = mix_VoiceStart(s->sample, 120, 255, 0, 0);  // behind on the left: rows 64, 63
     test_Mix(2);
-    EXPECT_EQ(mix_Process.mix_PlayingBank[0].leftGain, 63);
-    EXPECT_EQ(mix_Process.mix_PlayingBank[0].rightGain, 62);
+    EXPECT_EQ(sound_Process.mix.mix_PlayingBank[0].leftGain, 63);
+    EXPECT_EQ(sound_Process.mix.mix_PlayingBank[0].rightGain, 62);
     // Swung round behind to the right and on to full right, both sides keep
     // their sign.
     EXPECT_EQ(mix_VoiceUpdate(k, 136, -1, -1), k);
-    EXPECT_EQ(mix_Process.mix_PlayingBank[0].leftGain, 62);
-    EXPECT_EQ(mix_Process.mix_PlayingBank[0].rightGain, 63);
+    EXPECT_EQ(sound_Process.mix.mix_PlayingBank[0].leftGain, 62);
+    EXPECT_EQ(sound_Process.mix.mix_PlayingBank[0].rightGain, 63);
     EXPECT_EQ(mix_VoiceUpdate(k, 192, -1, -1), k);
-    EXPECT_EQ(mix_Process.mix_PlayingBank[0].leftGain, 0);
-    EXPECT_EQ(mix_Process.mix_PlayingBank[0].rightGain, 126);
-    EXPECT_EQ(mix_Process.mix_PlayingBank[0].updated.load(), 1);
-    EXPECT_EQ(mix_Process.mix_PlayingBank[0].pan, 120u);  // the start's values stay stored
+    EXPECT_EQ(sound_Process.mix.mix_PlayingBank[0].leftGain, 0);
+    EXPECT_EQ(sound_Process.mix.mix_PlayingBank[0].rightGain, 126);
+    EXPECT_EQ(sound_Process.mix.mix_PlayingBank[0].updated.load(), 1);
+    EXPECT_EQ(sound_Process.mix.mix_PlayingBank[0].pan, 120u);  // the start's values stay stored
     // Ahead at half volume: no sign changes, taken as it is; pitch sets the step.
     EXPECT_EQ(mix_VoiceUpdate(k, 0, 128, 0x8000), k);
-    EXPECT_EQ(mix_Process.mix_PlayingBank[0].leftGain, (63 * 128 * 255) >> 16);
-    EXPECT_EQ(mix_Process.mix_PlayingBank[0].rightGain, (64 * 128 * 255) >> 16);
-    EXPECT_EQ(mix_Process.mix_PlayingBank[0].step, 512u);
+    EXPECT_EQ(sound_Process.mix.mix_PlayingBank[0].leftGain, (63 * 128 * 255) >> 16);
+    EXPECT_EQ(sound_Process.mix.mix_PlayingBank[0].rightGain, (64 * 128 * 255) >> 16);
+    EXPECT_EQ(sound_Process.mix.mix_PlayingBank[0].step, 512u);
     test_Mix(1);
-    EXPECT_EQ(mix_Process.mix_PlayingBank[0].updated.load(), 0);
+    EXPECT_EQ(sound_Process.mix.mix_PlayingBank[0].updated.load(), 0);
     // A record that holds a negated pair keeps its phase: the new pair is
     // negated where that is nearer.
-    mix_Process.mix_PlayingBank[0].leftGain = -10;
-    mix_Process.mix_PlayingBank[0].rightGain = -100;
+    sound_Process.mix.mix_PlayingBank[0].leftGain = -10;
+    sound_Process.mix.mix_PlayingBank[0].rightGain = -100;
     EXPECT_EQ(mix_VoiceUpdate(k, 136, -1, -1), k);
-    EXPECT_EQ(mix_Process.mix_PlayingBank[0].leftGain, -62);
-    EXPECT_EQ(mix_Process.mix_PlayingBank[0].rightGain, -63);
+    EXPECT_EQ(sound_Process.mix.mix_PlayingBank[0].leftGain, -62);
+    EXPECT_EQ(sound_Process.mix.mix_PlayingBank[0].rightGain, -63);
     test_Mix(1);
     // A key only requested is reported but not changed; an unknown one is 0.
     uint32_t pending = mix_VoiceStart(s->sample, 0, 255, 0, 0);
     EXPECT_EQ(mix_VoiceUpdate(pending, 64, 10, -1), pending);
-    EXPECT_EQ(mix_Process.mix_RequestBank[1].leftGain, 62);
+    EXPECT_EQ(sound_Process.mix.mix_RequestBank[1].leftGain, 62);
     EXPECT_EQ(mix_VoiceUpdate(pending + 100, 0, 0, 0), 0u);
 }
 
@@ -359,10 +359,10 @@ TEST_F(MixTest, StopPlaysSilenceThenFrees) {
     // A key that plays nowhere changes nothing.
     mix_VoiceStop(k + 1);
     mix_VoiceStop(0);
-    for (int v = 0; v < MIX_VOICES; v++) EXPECT_EQ(mix_Process.mix_RequestBank[v].state.load(), 0);
+    for (int v = 0; v < MIX_VOICES; v++) EXPECT_EQ(sound_Process.mix.mix_RequestBank[v].state.load(), 0);
 
     mix_VoiceStop(k);
-    EXPECT_EQ(mix_Process.mix_RequestBank[0].state.load(), 1);
+    EXPECT_EQ(sound_Process.mix.mix_RequestBank[0].state.load(), 1);
     std::vector<int16_t> out = test_Mix(1022);
     EXPECT_EQ(mix_VoiceFind(k), 0u);
     EXPECT_EQ(mix_CountSampleVoices(s->sample), 0);
@@ -382,8 +382,8 @@ TEST_F(MixTest, AChainLoopsOnAnIdleVoiceAtOnce) {
     EXPECT_EQ(out[0], 10 * 62);
     EXPECT_EQ(out[1], 10 * 63);
     EXPECT_EQ(out[2 * 1999], out[2 * 1998] / 4 + 620);
-    EXPECT_EQ(mix_Process.mix_PlayingBank[7].key, k);
-    EXPECT_EQ(mix_Process.mix_FollowOnBank[7].key, k);
+    EXPECT_EQ(sound_Process.mix.mix_PlayingBank[7].key, k);
+    EXPECT_EQ(sound_Process.mix.mix_FollowOnBank[7].key, k);
     EXPECT_EQ(mix_VoiceUpdateOn(7, 64, -1, -1), k);
     EXPECT_EQ(mix_VoiceFind(k), k);
     mix_VoiceStopOn(7);
@@ -519,15 +519,15 @@ TEST_F(MixTest, StreamRingFillsAndStops) {
     // The two records ahead of the write index stay free.
     EXPECT_EQ(queued, 14);
     EXPECT_EQ(mix_StreamCount(), 14);
-    mix_Process.mix_StreamVolume = 100;
+    sound_Process.mix.mix_StreamVolume = 100;
     EXPECT_EQ(mix_StreamSetVolume(), 1);
-    EXPECT_EQ(mix_Process.mix_StreamRing[0].leftGain, 50);
-    EXPECT_EQ(mix_Process.mix_StreamRing[0].rightGain, 50);
+    EXPECT_EQ(sound_Process.mix.mix_StreamRing[0].leftGain, 50);
+    EXPECT_EQ(sound_Process.mix.mix_StreamRing[0].rightGain, 50);
     mix_StreamStop();
     EXPECT_EQ(mix_StreamCount(), 0);
-    for (const MixVoice& r : mix_Process.mix_StreamRing) EXPECT_EQ(r.state.load(), 0);
+    for (const MixVoice& r : sound_Process.mix.mix_StreamRing) EXPECT_EQ(r.state.load(), 0);
     EXPECT_EQ(test_Mix(600), std::vector<int16_t>(1200, 0));
-    EXPECT_EQ(mix_Process.mix_OutputSilence.load(), 0);
+    EXPECT_EQ(sound_Process.mix.mix_OutputSilence.load(), 0);
 }
 
 }  // namespace

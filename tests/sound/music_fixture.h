@@ -25,7 +25,7 @@ inline std::string test_Program(const std::string& code, const char* name = "T")
 }
 
 inline int32_t test_Global(int32_t word) {
-    const uint8_t* p = music_Script.vars + 4 * word;
+    const uint8_t* p = sound_Process.music_script.vars + 4 * word;
     return (int32_t)((uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24));
 }
 inline int32_t test_Local(int32_t word) { return test_Global(16 + word); }
@@ -37,5 +37,5 @@ inline void test_MusicReset(void) {
     music_ScriptFree();
     mem_HeapSizesSet(0x400000, 0x10000, 0x100000);
     ASSERT_EQ(mem_HeapInit(), 0);
-    music_Script.fault = 0;
+    sound_Process.music_script.fault = 0;
 }

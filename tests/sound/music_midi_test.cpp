@@ -122,25 +122,25 @@ protected:
         ASSERT_EQ(plat_Init(), 0);
         plat_MidiTestDevices(1);
         plat_CdTestDevice(nullptr, 0);
-        music_Midi = MusicMidiState{};
-        music_Midi.preferredDevice = -1;
-        music_Cd = MusicCdState{};
+        sound_Process.music_midi = MusicMidiState{};
+        sound_Process.music_midi.preferredDevice = -1;
+        sound_Process.music_cd = MusicCdState{};
         runner_Process.app_ClockHigh.store(1000);
         g_endHookCalls = 0;
         g_trackEndTrack = 0;
     }
     void TearDown() override {
         app_PumpsSet({});
-        music_Midi = MusicMidiState{};
-        music_Midi.preferredDevice = -1;
-        music_Cd = MusicCdState{};
+        sound_Process.music_midi = MusicMidiState{};
+        sound_Process.music_midi.preferredDevice = -1;
+        sound_Process.music_cd = MusicCdState{};
         plat_MidiTestDevices(1);
         plat_CdTestDevice(nullptr, 0);
         plat_Shutdown();
     }
     void Use(TestSong& s) {
-        music_Midi.ready = 1;
-        music_Midi.player = &s.player;
+        sound_Process.music_midi.ready = 1;
+        sound_Process.music_midi.player = &s.player;
     }
     // Lets the platform clock run, pumping, until the player is idle.
     void RunUntilIdle(TestSong& s, int maxMs = 20000) {
@@ -315,7 +315,7 @@ TEST_F(MidiTest, HooksStayIdleWithoutASongOrTrack) {
     PlatCdTestLog log;
     plat_CdTestLog(&log);
     EXPECT_EQ(log.plays, 0);
-    EXPECT_EQ(music_Cd.playing, 0);
+    EXPECT_EQ(sound_Process.music_cd.playing, 0);
 }
 
 TEST_F(MidiTest, CueAtZeroSendsAnEmptyStartStateAheadOfTheSong) {
@@ -335,10 +335,10 @@ TEST_F(MidiTest, CueAtZeroSendsAnEmptyStartStateAheadOfTheSong) {
 TEST_F(MidiTest, ASongPlaysToItsEndAndLoops) {
     TestSong s({kNotes});
     Use(s);
-    music_Midi.endHook = EndHook;
+    sound_Process.music_midi.endHook = EndHook;
     ASSERT_EQ(music_MidiPlay(), 0);
     EXPECT_EQ(s.player.state, MUSIC_MIDI_PLAYING);
-    EXPECT_EQ(music_Midi.songStarted, 1);
+    EXPECT_EQ(sound_Process.music_midi.songStarted, 1);
     // 96 ticks at 96 a quarter note and 120 a minute: half a second.
     plat_Sleep(400);
     plat_MidiPump();
@@ -346,10 +346,10 @@ TEST_F(MidiTest, ASongPlaysToItsEndAndLoops) {
     RunUntilIdle(s, 1000);
     EXPECT_EQ(s.player.state, MUSIC_MIDI_IDLE);
     EXPECT_EQ(g_endHookCalls, 1);
-    EXPECT_EQ(music_Midi.songStarted, 0);
+    EXPECT_EQ(sound_Process.music_midi.songStarted, 0);
     EXPECT_EQ(plat_MidiTestOpenStreams(), 0);
 
-    music_Midi.looping = 1;
+    sound_Process.music_midi.looping = 1;
     ASSERT_EQ(music_MidiPlay(), 0);
     for (int t = 0; t < 800; t += 10) {
         plat_Sleep(10);
@@ -361,24 +361,24 @@ TEST_F(MidiTest, ASongPlaysToItsEndAndLoops) {
     EXPECT_EQ(music_MidiStop(), 0);
     EXPECT_EQ(s.player.state, MUSIC_MIDI_IDLE);
     EXPECT_EQ(plat_MidiTestOpenStreams(), 0);
-    EXPECT_EQ(music_Midi.songStarted, 0);
+    EXPECT_EQ(sound_Process.music_midi.songStarted, 0);
 }
 
 TEST_F(MidiTest, WatchdogRestartsAfterMoreThan2400) {
     TestSong s({{0x00, 0x90, 0x3C, 0x40, 0x83, 0x60, 0x80, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00}});
     Use(s);
-    music_Midi.looping = 1;
+    sound_Process.music_midi.looping = 1;
     ASSERT_EQ(music_MidiPlay(), 0);
-    uint32_t mark = music_Midi.restartMark;
+    uint32_t mark = sound_Process.music_midi.restartMark;
     plat_MidiTestTakeSent(nullptr, 0);
     runner_Process.app_ClockHigh.store(mark + 2400);
     EXPECT_EQ(music_MidiPoll(), 0);
-    EXPECT_EQ(music_Midi.restartMark, mark);
+    EXPECT_EQ(sound_Process.music_midi.restartMark, mark);
     PlatMidiSent sent[8];
     EXPECT_EQ(plat_MidiTestTakeSent(sent, 8), 0);
     runner_Process.app_ClockHigh.store(mark + 2401);
     EXPECT_EQ(music_MidiPoll(), 0);
-    EXPECT_EQ(music_Midi.restartMark, mark + 2401);
+    EXPECT_EQ(sound_Process.music_midi.restartMark, mark + 2401);
     EXPECT_EQ(s.player.state, MUSIC_MIDI_PLAYING);
     EXPECT_EQ(plat_MidiTestTakeSent(sent, 8), 2);  // cued again from the start
     EXPECT_EQ(plat_MidiTestOpenStreams(), 1);
@@ -389,15 +389,15 @@ TEST_F(MidiTest, CountdownResumesAtZero) {
     Use(s);
     ASSERT_EQ(music_MidiPlay(), 0);
     s.player.state = MUSIC_MIDI_PAUSED;
-    music_Midi.countdown = 1;
+    sound_Process.music_midi.countdown = 1;
     EXPECT_EQ(music_MidiLoopCountdown(), 0);
     EXPECT_EQ(s.player.state, MUSIC_MIDI_PLAYING);
-    EXPECT_EQ(music_Midi.countdown, 0);
+    EXPECT_EQ(sound_Process.music_midi.countdown, 0);
     s.player.state = MUSIC_MIDI_PAUSED;
     EXPECT_EQ(music_MidiLoopCountdown(), 0);
     EXPECT_EQ(s.player.state, MUSIC_MIDI_PAUSED);
-    EXPECT_EQ(music_Midi.countdown, -1);
-    music_Midi.songStarted = 0;
+    EXPECT_EQ(sound_Process.music_midi.countdown, -1);
+    sound_Process.music_midi.songStarted = 0;
     EXPECT_EQ(music_MidiLoopCountdown(), -1);
 }
 
@@ -447,7 +447,7 @@ TEST_F(MidiTest, FailedCuesLeaveTheIdleState) {
         EXPECT_EQ(plat_MidiTestOpenStreams(), c.openAfter) << c.what;
         // The next cue works, on the stream left open if there is one.
         EXPECT_EQ(music_MidiCue(0, 0xFFFFFFFF), 0) << c.what;
-        music_Midi.player = nullptr;
+        sound_Process.music_midi.player = nullptr;
     }
     // Bad data in the song, and a start past its end.
     TestSong bad({{0x00, 0x3C, 0x40, 0x00}});
@@ -477,28 +477,28 @@ TEST_F(MidiTest, DeviceChoice) {
     for (const Case& c : cases) {
         TestSong s({kNotes});
         Use(s);
-        music_Midi.preferredDevice = c.preferred;
-        music_Midi.acceptedCount = (int32_t)c.accepted.size();
-        for (size_t i = 0; i < c.accepted.size(); i++) music_Midi.accepted[i] = c.accepted[i];
-        music_Midi.deviceCount = (int32_t)c.devices.size();
+        sound_Process.music_midi.preferredDevice = c.preferred;
+        sound_Process.music_midi.acceptedCount = (int32_t)c.accepted.size();
+        for (size_t i = 0; i < c.accepted.size(); i++) sound_Process.music_midi.accepted[i] = c.accepted[i];
+        sound_Process.music_midi.deviceCount = (int32_t)c.devices.size();
         for (size_t i = 0; i < c.devices.size(); i++) {
-            music_Midi.devices[i][0] = c.devices[i].first;
-            music_Midi.devices[i][1] = c.devices[i].second;
+            sound_Process.music_midi.devices[i][0] = c.devices[i].first;
+            sound_Process.music_midi.devices[i][1] = c.devices[i].second;
         }
         plat_MidiTestDevices(10);
         music_MidiCue(0, 0xFFFFFFFF);
         EXPECT_EQ(s.player.device, c.expect);
-        music_Midi.player = nullptr;
+        sound_Process.music_midi.player = nullptr;
     }
 }
 
 TEST_F(MidiTest, CdTrackPlaysAgainAtItsEnd) {
-    EXPECT_NE(plat_CdOpen(&music_Cd.device), 0);  // no drive in the program
+    EXPECT_NE(plat_CdOpen(&sound_Process.music_cd.device), 0);  // no drive in the program
     const uint32_t tracks[] = {0x000201, 0x1E1403};  // 1:02.00, 3:20.30
     plat_CdTestDevice(tracks, 2);
-    ASSERT_EQ(plat_CdOpen(&music_Cd.device), 0);
-    music_Cd.open = 1;
-    music_Cd.trackEndHook = TrackEndHook;
+    ASSERT_EQ(plat_CdOpen(&sound_Process.music_cd.device), 0);
+    sound_Process.music_cd.open = 1;
+    sound_Process.music_cd.trackEndHook = TrackEndHook;
     int32_t m, sec, f;
     ASSERT_EQ(music_CdTrackLength(2, &m, &sec, &f), 1);
     EXPECT_EQ(m, 3);
@@ -509,8 +509,8 @@ TEST_F(MidiTest, CdTrackPlaysAgainAtItsEnd) {
     runner_Process.app_ClockHigh.store(5000);
     ASSERT_EQ(music_CdPlayTrack(2, 1), 1);
     uint32_t length = (60 * 3 + 20 + 1) * 120 + 30 + 15;
-    EXPECT_EQ(music_Cd.trackLength, length);
-    EXPECT_EQ(music_Cd.endTime, 5000 + length);
+    EXPECT_EQ(sound_Process.music_cd.trackLength, length);
+    EXPECT_EQ(sound_Process.music_cd.endTime, 5000 + length);
     PlatCdTestLog log;
     plat_CdTestLog(&log);
     EXPECT_EQ(log.from, 2u);
@@ -525,7 +525,7 @@ TEST_F(MidiTest, CdTrackPlaysAgainAtItsEnd) {
     EXPECT_EQ(log.plays, 2);
     EXPECT_EQ(log.stops, 1);
     EXPECT_EQ(g_trackEndTrack, 2);
-    EXPECT_EQ(music_Cd.endTime, 5000 + length + 1 + length);
+    EXPECT_EQ(sound_Process.music_cd.endTime, 5000 + length + 1 + length);
 
     // Without a repeat value the track is left to end.
     ASSERT_EQ(music_CdPlayTrack(1, 0), 1);
@@ -537,13 +537,13 @@ TEST_F(MidiTest, CdTrackPlaysAgainAtItsEnd) {
     // A failed play stops the track that was playing; the pump leaves it.
     ASSERT_EQ(music_CdPlayTrack(1, 1), 1);
     EXPECT_EQ(music_CdPlayTrack(7, 1), 0);
-    EXPECT_EQ(music_Cd.playing, 0);
+    EXPECT_EQ(sound_Process.music_cd.playing, 0);
     runner_Process.app_ClockHigh.store(200000);
     music_CdTrackPump();
     plat_CdTestLog(&log);
     EXPECT_EQ(log.plays, 4);
     music_CdStop();
-    EXPECT_EQ(music_Cd.playing, 0);
+    EXPECT_EQ(sound_Process.music_cd.playing, 0);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ protected:
         std::vector<uint8_t> image = test_Assemble(test_Program(code));
         ASSERT_NE(music_ScriptLoadImage(image.data(), (uint32_t)image.size()), 0);
         music_ScriptStartAt("T");
-        ASSERT_EQ(music_Script.state, MUSIC_SCRIPT_RUNNING);
+        ASSERT_EQ(sound_Process.music_script.state, MUSIC_SCRIPT_RUNNING);
     }
 };
 
@@ -67,7 +67,7 @@ TEST_F(ScriptTest, OperationsGiveTheirValues) {
     for (const ValueCase& c : cases) {
         Start(std::string(c.code) + "\nstg 0\nyield");
         music_ScriptStep();
-        EXPECT_EQ(music_Script.fault, 0) << c.code;
+        EXPECT_EQ(sound_Process.music_script.fault, 0) << c.code;
         EXPECT_EQ(test_Global(0), c.expect) << c.code;
     }
 }
@@ -97,7 +97,7 @@ TEST_F(ScriptTest, VariablesAddressesAndCopies) {
           "push 1\npush 2\npush 3\nargs 3\n"
           "yield");
     music_ScriptStep();
-    ASSERT_EQ(music_Script.fault, 0);
+    ASSERT_EQ(sound_Process.music_script.fault, 0);
     EXPECT_EQ(test_Global(0), 77);
     EXPECT_EQ(test_Local(0), 0);  // global word 2, still 0
     EXPECT_EQ(test_Global(5), 2);
@@ -115,7 +115,7 @@ TEST_F(ScriptTest, ConstantsAreCopiedFromTheScript) {
     ASSERT_NE(music_ScriptLoadImage(image.data(), (uint32_t)image.size()), 0);
     music_ScriptStartAt("T");
     music_ScriptStep();
-    ASSERT_EQ(music_Script.fault, 0);
+    ASSERT_EQ(sound_Process.music_script.fault, 0);
     EXPECT_EQ(test_Global(1), 10);
     EXPECT_EQ(test_Global(2), 20);
     EXPECT_EQ(test_Global(3), 30);
@@ -126,17 +126,17 @@ TEST_F(ScriptTest, CallsReturnWithinAStep) {
     music_ScriptStep();
     EXPECT_EQ(test_Global(0), 5);
     EXPECT_EQ(test_Global(1), 9);
-    EXPECT_EQ(music_Script.state, MUSIC_SCRIPT_RUNNING);
+    EXPECT_EQ(sound_Process.music_script.state, MUSIC_SCRIPT_RUNNING);
 }
 
 TEST_F(ScriptTest, ASubroutineThatYieldsLosesItsReturn) {
     Start("gosub sub\npush 9\nstg 4\nyield\nsub:\nyield\nret");
     music_ScriptStep();
-    EXPECT_EQ(music_Script.state, MUSIC_SCRIPT_RUNNING);
+    EXPECT_EQ(sound_Process.music_script.state, MUSIC_SCRIPT_RUNNING);
     music_ScriptStep();  // the return finds an empty return stack: the script ends
-    EXPECT_EQ(music_Script.state, MUSIC_SCRIPT_IDLE);
-    EXPECT_EQ(music_Script.fault, 0);
-    EXPECT_EQ(music_Script.vars, nullptr);
+    EXPECT_EQ(sound_Process.music_script.state, MUSIC_SCRIPT_IDLE);
+    EXPECT_EQ(sound_Process.music_script.fault, 0);
+    EXPECT_EQ(sound_Process.music_script.vars, nullptr);
 }
 
 TEST_F(ScriptTest, AStepEndsAfter32OpcodesAtAnEmptyStack) {
@@ -157,12 +157,12 @@ TEST_F(ScriptTest, EntryPointsAndRestart) {
         "second:\nincg 4\ngoentry 0\n");
     ASSERT_NE(music_ScriptLoadImage(image.data(), (uint32_t)image.size()), 0);
     music_ScriptStartAt("T");
-    EXPECT_EQ(music_Script.entryIndex, 1);
+    EXPECT_EQ(sound_Process.music_script.entryIndex, 1);
     music_ScriptStep();
-    EXPECT_EQ(music_Script.entryIndex, 0);
+    EXPECT_EQ(sound_Process.music_script.entryIndex, 0);
     EXPECT_EQ(test_Global(1), 1);
     music_ScriptStep();
-    EXPECT_EQ(music_Script.entryIndex, 1);
+    EXPECT_EQ(sound_Process.music_script.entryIndex, 1);
     EXPECT_EQ(test_Global(0), 1);
 }
 
@@ -199,8 +199,8 @@ TEST_F(ScriptTest, BrokenScriptsStopTheMachine) {
     for (const FaultCase& c : cases) {
         Start(c.code);
         music_ScriptStep();
-        EXPECT_EQ(music_Script.fault, c.fault) << c.code;
-        EXPECT_EQ(music_Script.state, MUSIC_SCRIPT_IDLE) << c.code;
+        EXPECT_EQ(sound_Process.music_script.fault, c.fault) << c.code;
+        EXPECT_EQ(sound_Process.music_script.state, MUSIC_SCRIPT_IDLE) << c.code;
         music_ScriptStep();  // idle: nothing
     }
 }
@@ -237,7 +237,7 @@ TEST_F(ScriptTest, LoadingAndChecksum) {
     ASSERT_NE(music_ScriptLoadImage(plain, 2), 0);  // no magic: loads, starts nothing
     EXPECT_EQ(music_ScriptChecksum(), 8u);          // (1 rotl 1 = 2; 2+2 rotl 1 = 8)
     music_ScriptStartAt("T");
-    EXPECT_EQ(music_Script.state, MUSIC_SCRIPT_IDLE);
+    EXPECT_EQ(sound_Process.music_script.state, MUSIC_SCRIPT_IDLE);
     music_ScriptFree();
     EXPECT_EQ(music_ScriptChecksum(), 0u);
     EXPECT_EQ(music_ScriptOpen("NOSUCH.BIN"), 0);

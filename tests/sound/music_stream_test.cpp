@@ -71,10 +71,10 @@ protected:
 TEST_F(StreamTest, WithoutSoundOutputNothingOpens) {
     setenv("KRX_AUDIO", "none", 1);
     snd_Init(0);
-    ASSERT_EQ(snd_Process.snd_Running, 0);
+    ASSERT_EQ(sound_Process.snd.snd_Running, 0);
     Open(mkdata_SbfBuild({Entry(2000)}), "play 0\nyield");
-    EXPECT_EQ(music_Stream.open, 0);
-    EXPECT_EQ(music_Stream.handle, -1);
+    EXPECT_EQ(sound_Process.music_stream.open, 0);
+    EXPECT_EQ(sound_Process.music_stream.handle, -1);
     EXPECT_EQ(music_ScriptProgramCount(), 0);
     Updates(3);
     music_SetVariable(0, 3);
@@ -83,7 +83,7 @@ TEST_F(StreamTest, WithoutSoundOutputNothingOpens) {
 
 TEST_F(StreamTest, MissingOrDamagedFilesLeaveItClosed) {
     snd_Init(0);
-    ASSERT_EQ(snd_Process.snd_Running, 1);
+    ASSERT_EQ(sound_Process.snd.snd_Running, 1);
     test_WriteFile("M.BIN", test_Assemble(test_Program("play 0\nyield")));
     test_WriteFile("M.SBF", mkdata_SbfBuild({Entry(2000)}));
     std::vector<uint8_t> many = mkdata_SbfBuild({Entry(2000)});
@@ -94,32 +94,32 @@ TEST_F(StreamTest, MissingOrDamagedFilesLeaveItClosed) {
         {"NONE.SBF", "M.BIN"}, {"M.SBF", "NONE.BIN"}, {"MANY.SBF", "M.BIN"}, {"CUT.SBF", "M.BIN"}};
     for (auto& c : cases) {
         EXPECT_EQ(music_StreamOpen(c.first, c.second, "T"), 0);
-        EXPECT_EQ(music_Stream.open, 0) << c.first;
-        EXPECT_EQ(music_Stream.handle, -1) << c.first;
-        EXPECT_EQ(music_Script.state, MUSIC_SCRIPT_IDLE) << c.first;
+        EXPECT_EQ(sound_Process.music_stream.open, 0) << c.first;
+        EXPECT_EQ(sound_Process.music_stream.handle, -1) << c.first;
+        EXPECT_EQ(sound_Process.music_script.state, MUSIC_SCRIPT_IDLE) << c.first;
     }
     // Setting a variable while closed changes nothing.
     music_SetVariable(0, 3);
-    EXPECT_EQ(music_Script.vars, nullptr);
+    EXPECT_EQ(sound_Process.music_script.vars, nullptr);
 }
 
 TEST_F(StreamTest, TheDataSetsMenuMusicPlays) {
     snd_Init(0);
     ASSERT_EQ(mkdata_WriteMusic("."), 0);
     music_StreamOpen("KRXMUSIC.SBF", "KRXMUSIC.BIN", "KRX_Menu");
-    ASSERT_EQ(music_Stream.open, 1);
-    EXPECT_EQ(music_Stream.entryCount, 5);
+    ASSERT_EQ(sound_Process.music_stream.open, 1);
+    EXPECT_EQ(sound_Process.music_stream.entryCount, 5);
     music_SetVariable(0, 2);
     music_StreamUpdate();  // the script picks the entry; no block this frame
-    EXPECT_EQ(music_Stream.current, 2);
+    EXPECT_EQ(sound_Process.music_stream.current, 2);
     EXPECT_EQ(mix_StreamCount(), 0);
-    EXPECT_EQ(music_Stream.fadeLevel, 0);  // fades in from silence
-    int32_t before = music_Stream.fadeLevel;
+    EXPECT_EQ(sound_Process.music_stream.fadeLevel, 0);  // fades in from silence
+    int32_t before = sound_Process.music_stream.fadeLevel;
     for (int i = 0; i < 40; i++) {
         music_StreamUpdate();
         EXPECT_LE(mix_StreamCount(), 13);
-        EXPECT_GE(music_Stream.fadeLevel, before);
-        before = music_Stream.fadeLevel;
+        EXPECT_GE(sound_Process.music_stream.fadeLevel, before);
+        before = sound_Process.music_stream.fadeLevel;
     }
     EXPECT_EQ(mix_StreamCount(), 13);  // never more than 13 wait
     std::vector<int16_t> block(2205 * 2);
@@ -132,17 +132,17 @@ TEST_F(StreamTest, TheDataSetsMenuMusicPlays) {
     // A sub-choice fades the next entry towards a random level of 144..255.
     music_SetVariable(1, 1);
     music_SetVariable(0, 4);
-    for (int i = 0; i < 200 && music_Stream.current != 4; i++) {
+    for (int i = 0; i < 200 && sound_Process.music_stream.current != 4; i++) {
         music_StreamUpdate();
         plat_HarnessAudioStep(nullptr, 0);
     }
-    EXPECT_EQ(music_Stream.current, 4);
-    EXPECT_GE(music_Stream.fadeTarget, 144 << 16);
+    EXPECT_EQ(sound_Process.music_stream.current, 4);
+    EXPECT_GE(sound_Process.music_stream.fadeTarget, 144 << 16);
 
     music_StreamClose();
-    EXPECT_EQ(music_Stream.open, 0);
+    EXPECT_EQ(sound_Process.music_stream.open, 0);
     EXPECT_EQ(mix_StreamCount(), 0);
-    EXPECT_EQ(music_Script.state, MUSIC_SCRIPT_IDLE);
+    EXPECT_EQ(sound_Process.music_script.state, MUSIC_SCRIPT_IDLE);
     EXPECT_EQ(music_ScriptProgramCount(), 0);
 }
 
@@ -152,11 +152,11 @@ TEST_F(StreamTest, VolumeScalesTheFadeLevel) {
     music_SetVolume(128);
     Updates(2);
     EXPECT_EQ(mix_StreamCount(), 1);
-    EXPECT_EQ(mix_Process.mix_StreamVolume, 127);
+    EXPECT_EQ(sound_Process.mix.mix_StreamVolume, 127);
     const std::pair<int32_t, int32_t> clamp[] = {{-3, 0}, {300, 255}, {77, 77}};
     for (auto& c : clamp) {
         music_SetVolume(c.first);
-        EXPECT_EQ(music_Stream.masterVolume, c.second);
+        EXPECT_EQ(sound_Process.music_stream.masterVolume, c.second);
     }
 }
 
@@ -168,14 +168,14 @@ TEST_F(StreamTest, FadesNeverGoBelowZero) {
     Put32(sbf, EntryField(0, 20), 1032 + 516);
     Open(sbf, "push 255\nout 8\nclear\npush 0\nout 9\nclear\nplay 0\nyield");
     music_StreamUpdate();
-    EXPECT_EQ(music_Stream.fadeStep, -(255 << 16));
+    EXPECT_EQ(sound_Process.music_stream.fadeStep, -(255 << 16));
     for (int i = 0; i < 2; i++) {
         music_StreamUpdate();
-        EXPECT_GE(music_Stream.fadeLevel, 0);
-        EXPECT_GE(mix_Process.mix_StreamVolume, 0);
+        EXPECT_GE(sound_Process.music_stream.fadeLevel, 0);
+        EXPECT_GE(sound_Process.mix.mix_StreamVolume, 0);
     }
     EXPECT_EQ(mix_StreamCount(), 2);
-    EXPECT_EQ(music_Stream.fadeLevel, 0);
+    EXPECT_EQ(sound_Process.music_stream.fadeLevel, 0);
 }
 
 TEST_F(StreamTest, AnEntryShorterThanABlockTakesItsFadeAtOnce) {
@@ -184,11 +184,11 @@ TEST_F(StreamTest, AnEntryShorterThanABlockTakesItsFadeAtOnce) {
     Put32(sbf, EntryField(0, 20), 100);
     Open(sbf, "push 0\nout 8\nclear\npush 200\nout 9\nclear\nplay 0\nyield");
     music_StreamUpdate();
-    EXPECT_EQ(music_Stream.fadeLevel, 200 << 16);
-    EXPECT_EQ(music_Stream.fadeStep, 0);
+    EXPECT_EQ(sound_Process.music_stream.fadeLevel, 200 << 16);
+    EXPECT_EQ(sound_Process.music_stream.fadeStep, 0);
     music_StreamUpdate();
     EXPECT_EQ(mix_StreamCount(), 1);  // still one whole block
-    EXPECT_EQ(mix_Process.mix_StreamVolume, 199);  // (200 x 255) >> 8
+    EXPECT_EQ(sound_Process.mix.mix_StreamVolume, 199);  // (200 x 255) >> 8
 }
 
 // An entry that plays nothing, or ends early, has the script stepped again.
@@ -220,11 +220,11 @@ TEST_F(StreamTest, EntriesThePlayerCannotPlay) {
         if (c.length) Put32(sbf, EntryField(0, 20), c.length == 0xFFFFFFFF ? 0 : c.length);
         if (c.lengthWord) Put32(sbf, 24 + 32, c.lengthWord);
         Open(sbf, "loop:\nincg 0\nplay 0\njmp loop");
-        ASSERT_EQ(music_Stream.open, 1) << c.what;
+        ASSERT_EQ(sound_Process.music_stream.open, 1) << c.what;
         Updates(12);
         EXPECT_EQ(mix_StreamCount(), c.queued) << c.what;
         EXPECT_EQ(test_Global(0), c.steps) << c.what;
-        EXPECT_GE(music_Stream.fadeLevel, 0) << c.what;
+        EXPECT_GE(sound_Process.music_stream.fadeLevel, 0) << c.what;
     }
 }
 
@@ -232,11 +232,11 @@ TEST_F(StreamTest, AnEntryPastTheEndPlaysEntryZero) {
     snd_Init(0);
     Open(mkdata_SbfBuild({Entry(512 * 3), Entry(512 * 5)}), "play 7\nplay 1\nyield");
     music_StreamUpdate();
-    EXPECT_EQ(music_Stream.current, 0);
-    EXPECT_EQ(music_Stream.bytesToQueue, 3 * 1032);
+    EXPECT_EQ(sound_Process.music_stream.current, 0);
+    EXPECT_EQ(sound_Process.music_stream.bytesToQueue, 3 * 1032);
     Updates(4);
-    EXPECT_EQ(music_Stream.current, 1);
-    EXPECT_EQ(music_Stream.bytesToQueue, 5 * 1032);
+    EXPECT_EQ(sound_Process.music_stream.current, 1);
+    EXPECT_EQ(sound_Process.music_stream.bytesToQueue, 5 * 1032);
 }
 
 TEST_F(StreamTest, AStoppedScriptLetsTheEntryFinish) {
@@ -245,10 +245,10 @@ TEST_F(StreamTest, AStoppedScriptLetsTheEntryFinish) {
     Updates(3);
     EXPECT_EQ(mix_StreamCount(), 2);
     music_StreamUpdate();  // the unknown opcode stops the machine
-    EXPECT_EQ(music_Script.state, MUSIC_SCRIPT_IDLE);
-    EXPECT_EQ(music_Script.fault, MUSIC_FAULT_OPCODE);
+    EXPECT_EQ(sound_Process.music_script.state, MUSIC_SCRIPT_IDLE);
+    EXPECT_EQ(sound_Process.music_script.fault, MUSIC_FAULT_OPCODE);
     Updates(3);
-    EXPECT_EQ(music_Stream.open, 1);
+    EXPECT_EQ(sound_Process.music_stream.open, 1);
     EXPECT_EQ(mix_StreamCount(), 2);
 }
 

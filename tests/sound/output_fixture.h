@@ -53,8 +53,8 @@ protected:
         app_PostWindowSet(hwnd);
         ASSERT_TRUE(work.Enter("krx_sound"));
         snd_Init(0);
-        ASSERT_EQ(snd_Process.snd_Running, 1);
-        mix_Process.mix_MasterVolume = 255;
+        ASSERT_EQ(sound_Process.snd.snd_Running, 1);
+        sound_Process.mix.mix_MasterVolume = 255;
     }
     void TearDown() override {
         snd_Shutdown();
@@ -88,8 +88,8 @@ inline int32_t test_VoiceOf(const MixSample* sample) {
     if (!sample) return -1;
     const uint8_t* end = mix_SampleFrames(sample) + mix_SampleLength(sample);
     for (int32_t v = 0; v < MIX_VOICES; v++)
-        if ((mix_Process.mix_RequestBank[v].state.load() && (const uint8_t*)mix_Process.mix_RequestBank[v].end == end) ||
-            (const uint8_t*)mix_Process.mix_PlayingBank[v].end == end)
+        if ((sound_Process.mix.mix_RequestBank[v].state.load() && (const uint8_t*)sound_Process.mix.mix_RequestBank[v].end == end) ||
+            (const uint8_t*)sound_Process.mix.mix_PlayingBank[v].end == end)
             return v;
     return -1;
 }

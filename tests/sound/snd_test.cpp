@@ -73,7 +73,7 @@ TEST_F(SndTest, WithoutADeviceEveryOperationReturnsZero) {
     test_WriteFile("S.WAV", mkdata_WaveBuild(8, 22050, std::vector<int16_t>(100, 1000)));
     for (int32_t mode : {0, 2}) {
         snd_Init(mode);
-        ASSERT_EQ(snd_Process.snd_Running, 0) << mode;
+        ASSERT_EQ(sound_Process.snd.snd_Running, 0) << mode;
         EXPECT_EQ(snd_VoicePlay(s->sample, 0, 255, 0), 0u);
         EXPECT_EQ(snd_VoiceStart(s->sample, 0, 255, 0, 7), 0u);
         EXPECT_EQ(snd_VoicePlayOn(3, s->sample, 0, 255, 0), 0u);
@@ -90,18 +90,18 @@ TEST_F(SndTest, WithoutADeviceEveryOperationReturnsZero) {
         snd_SetBufferLength(5);
         snd_StopAllVoices();
         snd_WaveOutDone();
-        EXPECT_EQ(mix_Process.mix_MasterVolume, 255);
-        EXPECT_EQ(mix_Process.mix_OutputSilence.load(), 0);
-        EXPECT_EQ(mix_Process.mix_PlayingBank[3].reserved.load(), 0);
-        for (const MixVoice& r : mix_Process.mix_RequestBank) EXPECT_EQ(r.state.load(), 0);
+        EXPECT_EQ(sound_Process.mix.mix_MasterVolume, 255);
+        EXPECT_EQ(sound_Process.mix.mix_OutputSilence.load(), 0);
+        EXPECT_EQ(sound_Process.mix.mix_PlayingBank[3].reserved.load(), 0);
+        for (const MixVoice& r : sound_Process.mix.mix_RequestBank) EXPECT_EQ(r.state.load(), 0);
         EXPECT_EQ(Step(), 0);
     }
 }
 
 TEST_F(SndTest, ModeZeroLetsTheDevicePullTheMixer) {
     snd_Init(0);
-    ASSERT_EQ(snd_Process.snd_Running, 1);
-    EXPECT_EQ(snd_Process.snd_DirectSound, 1);
+    ASSERT_EQ(sound_Process.snd.snd_Running, 1);
+    EXPECT_EQ(sound_Process.snd.snd_DirectSound, 1);
     test_WriteFile("TONE.WAV", mkdata_WaveBuild(16, 22050, mkdata_WaveTone(22050, 440, 500, 20000)));
     MixSample* tone = snd_SampleLoad("TONE.WAV");
     ASSERT_NE(tone, nullptr);
@@ -114,22 +114,22 @@ TEST_F(SndTest, ModeZeroLetsTheDevicePullTheMixer) {
 
     // Paused: zeros, and the voice waits.
     snd_SetSilence(1);
-    int32_t position = mix_Process.mix_PlayingBank[0].position;
+    int32_t position = sound_Process.mix.mix_PlayingBank[0].position;
     Step();
     EXPECT_TRUE(AllZero(block));
-    EXPECT_EQ((int32_t)mix_Process.mix_PlayingBank[0].position, position);
+    EXPECT_EQ((int32_t)sound_Process.mix.mix_PlayingBank[0].position, position);
     snd_SetSilence(0);
     Step();
     EXPECT_FALSE(AllZero(block));
 
     snd_SetMasterVolume(300);
-    EXPECT_EQ(mix_Process.mix_MasterVolume, 255);
+    EXPECT_EQ(sound_Process.mix.mix_MasterVolume, 255);
     snd_SetMasterVolume(-5);
-    EXPECT_EQ(mix_Process.mix_MasterVolume, 0);
+    EXPECT_EQ(sound_Process.mix.mix_MasterVolume, 0);
     EXPECT_EQ(snd_SetStreamVolume(999), 1);
-    EXPECT_EQ(mix_Process.mix_StreamVolume, 255);
+    EXPECT_EQ(sound_Process.mix.mix_StreamVolume, 255);
     snd_SetBufferLength(5);  // the pulling device takes what it needs
-    EXPECT_EQ(snd_Process.snd_BlockBytes, 8820);
+    EXPECT_EQ(sound_Process.snd.snd_BlockBytes, 8820);
 
     // The device pulls every fourth tick of the game clock.
     uint32_t before = plat_HarnessAudioFrames();
@@ -139,16 +139,16 @@ TEST_F(SndTest, ModeZeroLetsTheDevicePullTheMixer) {
     snd_StopAllVoices();
     EXPECT_EQ(snd_VoiceFind(key), 0u);
     snd_Shutdown();
-    EXPECT_EQ(snd_Process.snd_Running, 0);
+    EXPECT_EQ(sound_Process.snd.snd_Running, 0);
     EXPECT_EQ(Step(), 0);
     mem_Free(tone);
 }
 
 TEST_F(SndTest, WaveOutRefillsEachBufferAsItComesBack) {
     snd_Init(2);
-    ASSERT_EQ(snd_Process.snd_Running, 1);
-    EXPECT_EQ(snd_Process.snd_DirectSound, 0);
-    EXPECT_EQ(snd_Process.snd_BlockBytes, 8820);
+    ASSERT_EQ(sound_Process.snd.snd_Running, 1);
+    EXPECT_EQ(sound_Process.snd.snd_DirectSound, 0);
+    EXPECT_EQ(sound_Process.snd.snd_BlockBytes, 8820);
     auto s = test_Constant8(200, 100000);
     ASSERT_NE(snd_VoicePlay(s->sample, 0, 255, 0), 0u);
     // Three seconds of silence first; each finished buffer is refilled with
@@ -166,26 +166,26 @@ TEST_F(SndTest, WaveOutRefillsEachBufferAsItComesBack) {
     }
 
     snd_SetBufferLength(12);
-    EXPECT_EQ(snd_Process.snd_BlockBytes, 88200);
-    EXPECT_EQ(snd_Process.snd_BlockFrames, 22050);
+    EXPECT_EQ(sound_Process.snd.snd_BlockBytes, 88200);
+    EXPECT_EQ(sound_Process.snd.snd_BlockFrames, 22050);
     snd_SetBufferLength(0);
-    EXPECT_EQ(snd_Process.snd_BlockBytes, 8820);
+    EXPECT_EQ(sound_Process.snd.snd_BlockBytes, 8820);
 
     snd_Shutdown();
-    EXPECT_EQ(snd_Process.snd_Running, 0);
+    EXPECT_EQ(sound_Process.snd.snd_Running, 0);
     Pump();  // buffers coming back now are not refilled
     EXPECT_EQ(Step(), 0);
     // The buffers went back to their heap: all three fit again.
     snd_Init(2);
-    EXPECT_EQ(snd_Process.snd_Running, 1);
+    EXPECT_EQ(sound_Process.snd.snd_Running, 1);
 }
 
 TEST_F(SndTest, ModeZeroOnAnEmulatedDeviceUsesWaveOut) {
     plat_HarnessAudioEmulatedSet(1);
     snd_Init(0);
     plat_HarnessAudioEmulatedSet(0);
-    ASSERT_EQ(snd_Process.snd_Running, 1);
-    EXPECT_EQ(snd_Process.snd_DirectSound, 0);
+    ASSERT_EQ(sound_Process.snd.snd_Running, 1);
+    EXPECT_EQ(sound_Process.snd.snd_DirectSound, 0);
     // The wave-out buffers' silence plays first.
     auto s = test_Constant8(200, 100000);
     snd_VoicePlay(s->sample, 0, 255, 0);
@@ -201,17 +201,17 @@ TEST_F(SndTest, AFailedPrepareShowsItsBoxAndLeavesOutputClosed) {
     snd_Init(2);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("box: Audio Error: Could not prep audio"), std::string::npos) << err;
-    EXPECT_EQ(snd_Process.snd_Running, 0);
+    EXPECT_EQ(sound_Process.snd.snd_Running, 0);
     EXPECT_EQ(Step(), 0);
     for (void* p : taken) mem_FreeInHeap1(p);
     // The device was closed again: the next open works.
     snd_Init(2);
-    EXPECT_EQ(snd_Process.snd_Running, 1);
+    EXPECT_EQ(sound_Process.snd.snd_Running, 1);
 }
 
 TEST_F(SndTest, SampleLoadRefusesDamagedFilesWithoutKeepingThem) {
     snd_Init(0);
-    ASSERT_EQ(snd_Process.snd_Running, 1);
+    ASSERT_EQ(sound_Process.snd.snd_Running, 1);
     std::vector<uint8_t> bad = mkdata_WaveBuild(16, 22050, std::vector<int16_t>(100000, 5));
     bad[20] = 3;  // not PCM
     test_WriteFile("BAD.WAV", bad);

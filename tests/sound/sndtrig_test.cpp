@@ -19,7 +19,7 @@ protected:
     SndTrigFile table = {};
     // The listener's place, as the renderer points it at its view's eye.
     FixWorldPos listener = {};
-    const ScopedValue<SndTrigListener> keepListener{sndtrig_Listener, SndTrigListener{&listener, nullptr}};
+    const ScopedValue<SndTrigListener> keepListener{sound_Process.listener, SndTrigListener{&listener, nullptr}};
 
     void SetUp() override {
         SoundOutputTest::SetUp();
@@ -114,7 +114,7 @@ TEST_F(SndTrigTest, VolumeOfOneSound) {
         } else {
             ASSERT_GT(key, 0);
             ASSERT_GE(voice, 0);
-            EXPECT_EQ((int32_t)(uint32_t)mix_Process.mix_RequestBank[voice].volume, c.expect) << (int)c.entry << " " << c.event;
+            EXPECT_EQ((int32_t)(uint32_t)sound_Process.mix.mix_RequestBank[voice].volume, c.expect) << (int)c.entry << " " << c.event;
         }
         snd_StopAllVoices();
         sndtrig_Free(&table);
@@ -137,7 +137,7 @@ TEST_F(SndTrigTest, VoiceLimitRefusesTheThirdUnlessTheEventIgnoresIt) {
     // A voice given by the event.
     e.voice = 20;
     EXPECT_GT(sndtrig_Trigger(&e, &table), 0);
-    EXPECT_EQ((const uint8_t*)mix_Process.mix_RequestBank[20].end, mix_SampleFrames(Sample("SA")) + mix_SampleLength(Sample("SA")));
+    EXPECT_EQ((const uint8_t*)sound_Process.mix.mix_RequestBank[20].end, mix_SampleFrames(Sample("SA")) + mix_SampleLength(Sample("SA")));
 }
 
 // A set of one layer whose members are the three sounds.
@@ -256,8 +256,8 @@ TEST_F(SndTrigTest, MemberVolumeFollowsTheRangeCurveAndPitchMultiplies) {
         ASSERT_EQ(sndtrig_Trigger(&e, &table), 1);
         int32_t voice = test_VoiceOf(Sample("SA"));
         ASSERT_GE(voice, 0);
-        EXPECT_EQ((int32_t)(uint32_t)mix_Process.mix_RequestBank[voice].volume, c.expect > 255 ? 255 : c.expect) << c.distance;
-        EXPECT_EQ((int32_t)(uint32_t)mix_Process.mix_RequestBank[voice].pan, 64);
+        EXPECT_EQ((int32_t)(uint32_t)sound_Process.mix.mix_RequestBank[voice].volume, c.expect > 255 ? 255 : c.expect) << c.distance;
+        EXPECT_EQ((int32_t)(uint32_t)sound_Process.mix.mix_RequestBank[voice].pan, 64);
         snd_StopAllVoices();
         sndtrig_Free(&table);
     }
@@ -291,8 +291,8 @@ TEST_F(SndTrigTest, MemberVolumeFollowsTheRangeCurveAndPitchMultiplies) {
         ASSERT_EQ(sndtrig_Trigger(&e, &table), 1);
         int32_t voice = test_VoiceOf(Sample("SA"));
         ASSERT_GE(voice, 0);
-        EXPECT_EQ((uint32_t)mix_Process.mix_RequestBank[voice].step, p.step) << p.set << " " << p.member;
-        EXPECT_EQ((int32_t)(uint32_t)mix_Process.mix_RequestBank[voice].pan, 0);  // layer without bit 0: ahead
+        EXPECT_EQ((uint32_t)sound_Process.mix.mix_RequestBank[voice].step, p.step) << p.set << " " << p.member;
+        EXPECT_EQ((int32_t)(uint32_t)sound_Process.mix.mix_RequestBank[voice].pan, 0);  // layer without bit 0: ahead
         snd_StopAllVoices();
         sndtrig_Free(&table);
     }
@@ -305,15 +305,15 @@ TEST_F(SndTrigTest, RequestAtPositionFillsVolumeByDistance) {
         int32_t volume;
     } cases[] = {{0, 255}, {1u << 17, 254}, {(255u << 17) - 1, 1}, {255u << 17, 0}, {0x7FFFFFFFu, 0}};
     for (const Case& c : cases) {
-        sndtrig_Event = SndTrigEvent{};
-        sndtrig_Event.flags = 3;
+        sound_Process.sndtrig = SndTrigEvent{};
+        sound_Process.sndtrig.flags = 3;
         FixWorldPos at = {listener.x + c.dx, listener.y, listener.z};
         sndtrig_RequestAtPosition(&at);
-        EXPECT_EQ(sndtrig_Event.volume, c.volume) << c.dx;
-        EXPECT_EQ(sndtrig_Event.distance, (int32_t)(c.dx * 16u)) << c.dx;
-        EXPECT_EQ(sndtrig_Event.voice, -1);
-        EXPECT_EQ(sndtrig_Event.flags, 0);
-        EXPECT_EQ(sndtrig_Event.pitch, 0);
+        EXPECT_EQ(sound_Process.sndtrig.volume, c.volume) << c.dx;
+        EXPECT_EQ(sound_Process.sndtrig.distance, (int32_t)(c.dx * 16u)) << c.dx;
+        EXPECT_EQ(sound_Process.sndtrig.voice, -1);
+        EXPECT_EQ(sound_Process.sndtrig.flags, 0);
+        EXPECT_EQ(sound_Process.sndtrig.pitch, 0);
     }
     // World coordinates wrap: a position just "below" the listener is near.
     FixWorldPos behind = {listener.x - 100, listener.y, listener.z};
@@ -324,8 +324,8 @@ TEST_F(SndTrigTest, RequestAtPositionFillsVolumeByDistance) {
     sndtrig_SetMinVolume(32, &table);
     FixWorldPos far = {listener.x + (255u << 17), listener.y, listener.z};
     sndtrig_RequestAtPosition(&far);
-    sndtrig_Event.type = 1, sndtrig_Event.subtype = 0, sndtrig_Event.id = 0;
-    EXPECT_EQ(sndtrig_Trigger(&sndtrig_Event, &table), 0);
+    sound_Process.sndtrig.type = 1, sound_Process.sndtrig.subtype = 0, sound_Process.sndtrig.id = 0;
+    EXPECT_EQ(sndtrig_Trigger(&sound_Process.sndtrig, &table), 0);
     EXPECT_EQ(test_VoiceOf(Sample("SA")), -1);
 }
 
@@ -406,7 +406,7 @@ TEST_F(SndTrigTest, FreeStopsVoicesOfTheSamplesItFrees) {
     Step();
     Step();  // the last frame's value has died away
     EXPECT_TRUE(Silent());
-    for (int32_t v = 0; v < MIX_VOICES; v++) EXPECT_NE((const uint8_t*)mix_Process.mix_PlayingBank[v].end, end) << v;
+    for (int32_t v = 0; v < MIX_VOICES; v++) EXPECT_NE((const uint8_t*)sound_Process.mix.mix_PlayingBank[v].end, end) << v;
     EXPECT_EQ(table.sounds, nullptr);
     EXPECT_EQ(table.soundCount, 0u);
     sndtrig_Free(&table);  // twice is harmless

@@ -44,10 +44,10 @@ inline std::vector<int16_t> test_Mix(int32_t frames) {
 
 // A fresh mixer: tables, volumes and the carried output values.
 inline void test_MixReset(void) {
-    mix_Process.mix_MasterVolume = 255;
-    mix_Process.mix_StreamVolume = 255;
-    mix_Process.mix_OutputSilence.store(0);
+    sound_Process.mix.mix_MasterVolume = 255;
+    sound_Process.mix.mix_StreamVolume = 255;
+    sound_Process.mix.mix_OutputSilence.store(0);
     mix_SetEndHook(nullptr);
     mix_Init();
-    mix_Process.mix_LastLeft = mix_Process.mix_LastRight = 0;
+    sound_Process.mix.mix_LastLeft = sound_Process.mix.mix_LastRight = 0;
 }

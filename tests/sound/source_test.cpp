@@ -28,7 +28,7 @@ class SourceTest : public SoundOutputTest {
 protected:
     std::unique_ptr<TestSample> a = test_Constant8(200, 4000);
     std::unique_ptr<TestSample> b = test_Constant8(60, 4000);
-    MixSourceTable& T = mix_SourceTable;
+    MixSourceTable& T = sound_Process.mix_source;
 
     void SetUp() override {
         SoundOutputTest::SetUp();
@@ -125,8 +125,8 @@ TEST_F(SourceTest, TheLoudestHoldTheVoicesAndHandThemOver) {
     EXPECT_EQ(T.voices[7], ids[9]);  // the loudest takes the last slot
     EXPECT_EQ(g_starts, 8);
     // Each chained on its voice with its direction and loudness.
-    EXPECT_EQ((uint32_t)mix_Process.mix_FollowOnRequestBank[13].pan, 77u);
-    EXPECT_EQ((uint32_t)mix_Process.mix_FollowOnRequestBank[13].volume, (uint32_t)((190 * 255) >> 8));
+    EXPECT_EQ((uint32_t)sound_Process.mix.mix_FollowOnRequestBank[13].pan, 77u);
+    EXPECT_EQ((uint32_t)sound_Process.mix.mix_FollowOnRequestBank[13].volume, (uint32_t)((190 * 255) >> 8));
     Step();
     EXPECT_FALSE(Silent());
 
@@ -183,8 +183,8 @@ TEST_F(SourceTest, ANewSampleRestartsTheVoice) {
     EXPECT_EQ(T.voices[7], -1);
     mix_SourcesAssign();
     EXPECT_EQ(T.voices[7], id);
-    EXPECT_EQ(mix_Process.mix_FollowOnRequestBank[13].state.load(), 1);
-    EXPECT_EQ((const uint8_t*)mix_Process.mix_FollowOnRequestBank[13].end, mix_SampleFrames(b->sample) + mix_SampleLength(b->sample));
+    EXPECT_EQ(sound_Process.mix.mix_FollowOnRequestBank[13].state.load(), 1);
+    EXPECT_EQ((const uint8_t*)sound_Process.mix.mix_FollowOnRequestBank[13].end, mix_SampleFrames(b->sample) + mix_SampleLength(b->sample));
     // The same sample again changes nothing.
     Step();
     mix_SourceUpdate(&d);

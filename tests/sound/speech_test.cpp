@@ -32,35 +32,35 @@ protected:
 TEST_F(SpeechTest, ANewMessageCutsOffTheOneBefore) {
     settings_Process.app_Settings.DIALOG_VOLUME = 180;
     ASSERT_EQ(speech_Play("LONG.WAV", 1), 0);
-    uint32_t first = speech_State.key;
+    uint32_t first = sound_Process.speech.key;
     ASSERT_NE(first, 0u);
-    int32_t voice = test_VoiceOf(static_cast<MixSample*>(speech_State.sample));
+    int32_t voice = test_VoiceOf(static_cast<MixSample*>(sound_Process.speech.sample));
     ASSERT_GE(voice, 0);
-    EXPECT_EQ((uint32_t)mix_Process.mix_RequestBank[voice].flags, 1u | SPEECH_VOICE_BIT);
-    EXPECT_EQ((uint32_t)mix_Process.mix_RequestBank[voice].volume, 180u);
-    EXPECT_EQ((uint32_t)mix_Process.mix_RequestBank[voice].pan, 0u);
+    EXPECT_EQ((uint32_t)sound_Process.mix.mix_RequestBank[voice].flags, 1u | SPEECH_VOICE_BIT);
+    EXPECT_EQ((uint32_t)sound_Process.mix.mix_RequestBank[voice].volume, 180u);
+    EXPECT_EQ((uint32_t)sound_Process.mix.mix_RequestBank[voice].pan, 0u);
     Step();
     EXPECT_EQ(speech_MessagePlaying(1), 1);
     EXPECT_EQ(speech_MessagePlaying(2), 0);
 
     ASSERT_EQ(speech_Play("SHORT.WAV", 2), 0);
-    EXPECT_NE(speech_State.key, first);
+    EXPECT_NE(sound_Process.speech.key, first);
     EXPECT_EQ(speech_MessagePlaying(1), 0);
     EXPECT_EQ(speech_MessagePlaying(2), 1);
     Step();
     EXPECT_EQ(snd_VoiceFind(first), 0u);
     int32_t playing = 0;
-    for (int32_t v = 0; v < MIX_VOICES; v++) playing += mix_VoiceIsPlaying(v) && mix_Process.mix_PlayingBank[v].key != 0u;
+    for (int32_t v = 0; v < MIX_VOICES; v++) playing += mix_VoiceIsPlaying(v) && sound_Process.mix.mix_PlayingBank[v].key != 0u;
     EXPECT_EQ(playing, 1);
 }
 
 TEST_F(SpeechTest, AMessageThatCannotStartKeepsTheCurrentOne) {
     ASSERT_EQ(speech_Play("LONG.WAV", 1), 0);
-    uint32_t key = speech_State.key;
+    uint32_t key = sound_Process.speech.key;
     test_WriteFile("BAD.WAV", std::vector<uint8_t>(60, 7));
     for (const char* name : {"MISSING.WAV", "BAD.WAV", "", (const char*)nullptr}) {
         EXPECT_EQ(speech_Play(name, 2), -1) << (name ? name : "null");
-        EXPECT_EQ(speech_State.key, key);
+        EXPECT_EQ(sound_Process.speech.key, key);
         EXPECT_EQ(snd_VoiceFind(key), key);
         EXPECT_EQ(speech_MessagePlaying(1), 1);
     }
@@ -72,7 +72,7 @@ TEST_F(SpeechTest, PlayOnlyBetweenInitAndShutdown) {
     speech_Init();
     EXPECT_EQ(speech_Play("LONG.WAV", 1), 0);
     speech_Shutdown();
-    EXPECT_EQ(speech_State.sample, nullptr);
+    EXPECT_EQ(sound_Process.speech.sample, nullptr);
     EXPECT_EQ(speech_Play("LONG.WAV", 1), -1);
     EXPECT_EQ(speech_MessagePlaying(1), 0);
 }
@@ -112,8 +112,8 @@ TEST_F(SpeechTest, TheEndOfAMessageIsNotTakenForASoundEntry) {
     ASSERT_EQ(speech_Play("LONG.WAV", 6), 0);
     Step();
     speech_Stop();
-    EXPECT_EQ(speech_State.sample, nullptr);
-    EXPECT_EQ(speech_State.key, 0u);
+    EXPECT_EQ(sound_Process.speech.sample, nullptr);
+    EXPECT_EQ(sound_Process.speech.key, 0u);
     Step();
     Step();
     EXPECT_TRUE(Silent());
