@@ -17,7 +17,7 @@ void app_FocusObjectSet(void* object) { app_Process.app_FocusObject = object; }
 namespace {
 
 // The window that posted routines go to. The mixer thread posts too, so it
-// reads this copy of the main window handle rather than app_MainHwnd.
+// reads this copy of the main window handle rather than app_Process.app_MainHwnd.
 std::atomic<PlatHwnd> g_postWindow{0};
 
 // The routines the program has posted: only these are ever run. A routine

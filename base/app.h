@@ -147,7 +147,6 @@ struct AppRecord {
     int32_t iconId;
 };
 
-
 // The names start out as the product record's, so that the settings and
 // data-file code work before the product record is copied in at start-up.
 constexpr AppRecord app_RecordAtStart(void) {
@@ -214,22 +213,6 @@ struct AppProcess {
     int32_t app_CaptureHeld = 0;    // and it is
 };
 extern AppProcess app_Process;
-
-// Names kept for the rooms that still read them by name.
-inline AppRecord& app_Record = app_Process.app_Record;
-inline char (&app_Title)[128] = app_Process.app_Title;
-inline AppVersionRecord& app_VersionRecord = app_Process.app_VersionRecord;
-inline int32_t& app_VariantWord = app_Process.app_VariantWord;
-inline int32_t& app_ModeWord = app_Process.app_ModeWord;
-inline int32_t& app_QuitFlag = app_Process.app_QuitFlag;
-inline PlatHwnd& app_MainHwnd = app_Process.app_MainHwnd;
-inline void*& app_FocusObject = app_Process.app_FocusObject;
-inline uint32_t& app_StartupOptions = app_Process.app_StartupOptions;
-inline char (&app_StatusString)[APP_STATUS_TEXT_SIZE] = app_Process.app_StatusString;
-inline char (&app_PakInfoString)[APP_STATUS_TEXT_SIZE] = app_Process.app_PakInfoString;
-inline void (*&app_UserMessageHook)(int32_t value) = app_Process.app_UserMessageHook;
-inline int32_t& app_CaptureWanted = app_Process.app_CaptureWanted;
-inline int32_t& app_CaptureHeld = app_Process.app_CaptureHeld;
 
 void app_FocusObjectSet(void* object);
 

@@ -52,8 +52,4 @@ struct FatalProcess {
 };
 extern FatalProcess fatal_Process;
 
-// Names kept for the rooms that still read them by name.
-inline void (*&app_FatalBoxPrepareHook)(void) = fatal_Process.app_FatalBoxPrepareHook;
-inline void (*&app_PacketAbortHook)(int32_t reason) = fatal_Process.app_PacketAbortHook;
-
 [[noreturn]] void app_PacketAbort(int32_t reason);

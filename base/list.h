@@ -67,14 +67,6 @@ struct ListProcess {
 };
 extern ListProcess list_Process;
 
-// Names kept for the rooms that still read them by name.
-inline ListSortPair (&list_SortArrayA)[LIST_SORT_PAIRS] = list_Process.list_SortArrayA;
-inline ListSortPair (&list_SortArrayB)[LIST_SORT_PAIRS] = list_Process.list_SortArrayB;
-inline ListSortPair (&list_SortArrayC)[LIST_SORT_PAIRS] = list_Process.list_SortArrayC;
-inline int32_t& list_SortCountA = list_Process.list_SortCountA;
-inline int32_t& list_SortCountB = list_Process.list_SortCountB;
-inline int32_t& list_SortCountC = list_Process.list_SortCountC;
-
 // Largest value first (A, B, C); smallest value first (C).
 void list_SortDescA(void);
 void list_SortDescB(void);

@@ -55,16 +55,10 @@ struct MemProcess {
     MemHeap mem_MainHeap{};
     MemHeap mem_AltHeap1{};
     MemHeap mem_AltHeap2{};
-    // The heap the core operations act on; normally &mem_MainHeap.
+    // The heap the core operations act on; normally &mem_Process.mem_MainHeap.
     MemHeap* mem_CurrentHeap = &mem_MainHeap;
 };
 extern MemProcess mem_Process;
-
-// Names kept for the rooms that still read them by name.
-inline MemHeap& mem_MainHeap = mem_Process.mem_MainHeap;
-inline MemHeap& mem_AltHeap1 = mem_Process.mem_AltHeap1;
-inline MemHeap& mem_AltHeap2 = mem_Process.mem_AltHeap2;
-inline MemHeap*& mem_CurrentHeap = mem_Process.mem_CurrentHeap;
 
 // Requested heap sizes in bytes (main, second = alternate heap 2, third =
 // alternate heap 1), set by the shell before the heaps are made; 0 asks for

@@ -43,19 +43,6 @@ struct RunnerProcess {
 };
 extern RunnerProcess runner_Process;
 
-// Names kept for the rooms that still read them by name.
-inline AppRunnerState& app_Runner = runner_Process.app_Runner;
-inline std::atomic<uint32_t>& app_TickCount = runner_Process.app_TickCount;
-inline uint32_t& app_TickIncrement = runner_Process.app_TickIncrement;
-inline uint32_t& app_TimerInterval = runner_Process.app_TimerInterval;
-inline std::atomic<uint32_t>& app_ClockHigh = runner_Process.app_ClockHigh;
-inline std::atomic<uint32_t>& app_ClockLow = runner_Process.app_ClockLow;
-inline uint32_t& app_ClockIncHigh = runner_Process.app_ClockIncHigh;
-inline uint32_t& app_ClockIncLow = runner_Process.app_ClockIncLow;
-inline std::atomic<int32_t>& app_FocusFlag = runner_Process.app_FocusFlag;
-inline std::atomic<int32_t>& app_KeepRunningFlag = runner_Process.app_KeepRunningFlag;
-inline uint32_t& app_FrameStepCount = runner_Process.app_FrameStepCount;
-
 void app_TimerStart(void);
 void app_TimerStop(void);
 void app_TimerStopAndNotify(void);

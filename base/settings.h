@@ -149,11 +149,6 @@ struct SettingsProcess {
 };
 extern SettingsProcess settings_Process;
 
-// Names kept for the rooms that still read them by name.
-inline AppIniRecord& app_Ini = settings_Process.app_Ini;
-inline AppSettings& app_Settings = settings_Process.app_Settings;
-inline const char*& app_LocaleName = settings_Process.app_LocaleName;
-
 // Size of the older binary settings file KRX.SAV.
 constexpr uint32_t CFG_SAVE_FILE_SIZE = 652;
 

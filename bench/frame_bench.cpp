@@ -85,7 +85,7 @@ struct Scene {
         mkdata_TerrainInstall(terrain, &level);
         for (size_t i = 0; i < shades.size(); i++) shades[i] = (uint8_t)i;
         world_Flight.level.level_ShadeTable = shades.data();
-        app_Settings.TEXTURE_DISTANCE = 26;
+        settings_Process.app_Settings.TEXTURE_DISTANCE = 26;
         for (int32_t z = 0; z < 256; z++)
             for (int32_t x = 0; x < 256; x++)
                 deck[(size_t)z * 256 + x] = (uint8_t)(127 + 127 * std::sin(x * 0.049) * std::cos(z * 0.074));

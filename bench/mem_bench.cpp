@@ -38,7 +38,7 @@ constexpr size_t kSteps = 4096;
 
 void BM_HeapMixed(benchmark::State& state) {
     uint32_t slots = static_cast<uint32_t>(state.range(0));
-    mem_CurrentHeap = &mem_MainHeap;
+    mem_Process.mem_CurrentHeap = &mem_Process.mem_MainHeap;
     mem_HeapSizesSet(0x1800000, 0x100000, 0x200000);
     if (mem_HeapInit() != 0) {
         state.SkipWithError("heap");
@@ -87,7 +87,7 @@ void BM_MallocMixed(benchmark::State& state) {
 // same blocks one by one with the system allocator.
 void BM_HeapFreeFromGroup(benchmark::State& state) {
     int n = static_cast<int>(state.range(0));
-    mem_CurrentHeap = &mem_MainHeap;
+    mem_Process.mem_CurrentHeap = &mem_Process.mem_MainHeap;
     mem_HeapSizesSet(0x1800000, 0x100000, 0x200000);
     if (mem_HeapInit() != 0) {
         state.SkipWithError("heap");

@@ -34,7 +34,7 @@ _PAK_HEADER* Aircraft(void) {
         if (chdir(KRX_DATA_DIR) != 0) return nullptr;
         file_StateInit();
         file_DiskFirstSet(1);
-        mem_CurrentHeap = &mem_MainHeap;
+        mem_Process.mem_CurrentHeap = &mem_Process.mem_MainHeap;
         mem_HeapSizesSet(0x1800000, 0x40000, 0x200000);
         if (mem_HeapInit() != 0 || mem_Heap1Init() != 0 || mem_Heap2Init() != 0) return nullptr;
         PffRecord* pff = pff_Open("KRX.PFF");

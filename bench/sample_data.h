@@ -21,7 +21,7 @@ inline bool bench_SampleDataReady(void) {
         if (chdir(KRX_DATA_DIR) != 0) return false;
         file_StateInit();
         file_DiskFirstSet(1);
-        mem_CurrentHeap = &mem_MainHeap;
+        mem_Process.mem_CurrentHeap = &mem_Process.mem_MainHeap;
         mem_HeapSizesSet(0x1800000, 0x40000, 0x200000);
         if (mem_HeapInit() != 0 || mem_Heap1Init() != 0 || mem_Heap2Init() != 0) return false;
         for (const char* a : {"KRX.PFF", "COMMON.PFF"}) {
@@ -29,7 +29,7 @@ inline bool bench_SampleDataReady(void) {
             if (!pff || file_PffSlotAdd(pff) < 0) return false;
         }
         app_StringFileLoad();
-        app_Settings.MEMORY_USAGE = 2;
+        settings_Process.app_Settings.MEMORY_USAGE = 2;
         return true;
     }();
     return ok;

@@ -41,7 +41,7 @@ void BM_ServerFrame(benchmark::State& state) {
     }
     const int32_t players = static_cast<int32_t>(state.range(0));
     world_Process.level.level_GameMode = GameModeFlags{1, 0, 0, 0, 0};  // dedicated, deathmatch
-    app_Settings.HOST_GAME_TYPE = 0;
+    settings_Process.app_Settings.HOST_GAME_TYPE = 0;
     snprintf(world_Process.level.level_MissionNames.mission, sizeof world_Process.level.level_MissionNames.mission, "SAMPLE.ORF");
     snprintf(world_Process.level.level_MissionNames.reference, sizeof world_Process.level.level_MissionNames.reference, "F1M1.REF");
     Server_RegisterSessionCallbacks();

@@ -79,7 +79,7 @@ struct PassSetup {
         draw_SelectSurface(&surface);
         poly_SetPixelMode(POLY_MODE_8);
         poly_SpanState.shadeRows = 32;
-        app_Settings.TEXTURE_DISTANCE = 26;  // the settings' default
+        settings_Process.app_Settings.TEXTURE_DISTANCE = 26;  // the settings' default
     }
 };
 

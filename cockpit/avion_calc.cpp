@@ -49,7 +49,7 @@ int32_t avion_ClosureRate(const ObjectRecord* own, const ObjectRecord* other) {
 
 void mfd_RadarSweepStep(void) {
     avionkrx_Flight.avion_RadarRange = mfd_MapZoom;
-    const uint32_t now = app_TickCount.load(std::memory_order_acquire);
+    const uint32_t now = runner_Process.app_TickCount.load(std::memory_order_acquire);
     uint32_t n = now - g_lastSweepTick;
     if (n > 96) n = 96;
     for (uint32_t i = 0; i < 2 * n; i++) avion_RadarSweep();

@@ -159,7 +159,7 @@ int32_t avion_WarningCuesScan(const AvionCueInputs& in) {
 
 int32_t avion_WarningCuesUpdate(void) {
     AvionCueInputs in{};
-    in.now = app_TickCount.load(std::memory_order_acquire);
+    in.now = runner_Process.app_TickCount.load(std::memory_order_acquire);
     in.voiceBusy = mix_VoiceIsPlaying(AVION_COCKPIT_VOICE) != 0;
     for (int32_t i = 0; i < AVION_CUE_SYSTEMS; i++) in.systems[i] = sim_Flight.plane_player.plane_SystemsDamage[i];
     in.weaponType = sim_Flight.weapon.weapon_CurrentId;

@@ -143,7 +143,7 @@ void hud_EjectionKeys(void) {
 
 void hud_CommandMenuKeys(void) {
     const uint16_t c = input_Process.poll.inmap_KeyEvent.character;
-    const AppSettings& s = app_Settings;
+    const AppSettings& s = settings_Process.app_Settings;
     if (!c && !Escape()) return;
     if (Escape() || c == s.keyNoUpper || c == s.keyNoLower) {
         Client_ScreenStateBack();

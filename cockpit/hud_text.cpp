@@ -136,7 +136,7 @@ void hud_InsertNumber(const char* format, int32_t value, char* out, size_t size)
 void hud_AirspeedTape(void) {
     int32_t speed = Knots();
     if (speed > 790) {
-        const uint32_t now = app_TickCount.load(std::memory_order_acquire);
+        const uint32_t now = runner_Process.app_TickCount.load(std::memory_order_acquire);
         if (!hud_text_Flight.hud_SpeedOver) {
             hud_text_Flight.hud_SpeedOver = 1;
             hud_text_Flight.hud_SpeedBlinkShown = 0;

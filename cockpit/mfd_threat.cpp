@@ -187,7 +187,7 @@ void avion_ThreatDisplayObjects(void) {
 void avion_ThreatPictureFind(AvionThreatPicture* picture) {
     *picture = AvionThreatPicture{};
     // The model renderer's mode word, as the HUD leaves it.
-    app_ModeWord = 4;
+    app_Process.app_ModeWord = 4;
     if (avion_DisplayFailed()) {
         picture->failed = true;
         return;

@@ -32,7 +32,7 @@ TacmapGoalProcess tacmap_goal_Process;
 LIFE_PROCESS_RECORD(tacmap_goal_Process)
 
 namespace {
-int32_t Now(void) { return static_cast<int32_t>(app_TickCount.load(std::memory_order_acquire)); }
+int32_t Now(void) { return static_cast<int32_t>(runner_Process.app_TickCount.load(std::memory_order_acquire)); }
 }  // namespace
 
 // ---- Statistics ----

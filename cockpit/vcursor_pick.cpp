@@ -219,7 +219,7 @@ int32_t vcursor_PanelPickId(void) { return input_ClientLevel.vcursor.vcursor_Ite
 
 void vcursor_FrameUpdate(void) {
     if (!input_ClientLevel.vcursor.vcursor_Data) return;
-    const int32_t tick = (int32_t)app_TickCount.load(std::memory_order_acquire);
+    const int32_t tick = (int32_t)runner_Process.app_TickCount.load(std::memory_order_acquire);
     if (tick == input_ClientLevel.vcursor.vcursor_Ticks) return;
     input_ClientLevel.vcursor.vcursor_Ticks = tick;
     if (Disabled()) return;

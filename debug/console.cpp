@@ -103,7 +103,7 @@ void FlipQuiet(int32_t& word) { word = word ? 0 : 1; }
 void Blur(void) { Flip(Switch(CVAR_BLUR), 938, 939); }
 
 void Mmx(void) {
-    if (!app_Record.mmxPresent) {
+    if (!app_Process.app_Record.mmxPresent) {
         con_PrintString(947);
         return;
     }
@@ -119,9 +119,9 @@ void Mmx(void) {
 
 void GuidOfActive(void) {
     if (input_Process.ejoy.ejoy_ActiveDevice)
-        memcpy(app_Settings.JOYSTICK_INSTANCE, input_Process.ejoy.ejoy_ActiveDevice->instanceGuid, sizeof app_Settings.JOYSTICK_INSTANCE);
+        memcpy(settings_Process.app_Settings.JOYSTICK_INSTANCE, input_Process.ejoy.ejoy_ActiveDevice->instanceGuid, sizeof settings_Process.app_Settings.JOYSTICK_INSTANCE);
     else
-        memset(app_Settings.JOYSTICK_INSTANCE, 0, sizeof app_Settings.JOYSTICK_INSTANCE);
+        memset(settings_Process.app_Settings.JOYSTICK_INSTANCE, 0, sizeof settings_Process.app_Settings.JOYSTICK_INSTANCE);
 }
 
 void JoystickReset(void) {
@@ -129,23 +129,23 @@ void JoystickReset(void) {
     con_PrintString(966);
     ffb_Shutdown();
     ejoy_Shutdown();
-    ejoy_Init(app_Record.instance, app_MainHwnd);
+    ejoy_Init(app_Process.app_Record.instance, app_Process.app_MainHwnd);
     ffb_Init(20);
-    if (_EJOY_INFO* info = ejoy_InfoFindByGuid(app_Settings.JOYSTICK_INSTANCE))
+    if (_EJOY_INFO* info = ejoy_InfoFindByGuid(settings_Process.app_Settings.JOYSTICK_INSTANCE))
         ejoy_DeviceSelect(info);
     else
         GuidOfActive();
 }
 
 void Joystick(void) {
-    input_Process.ejoy.ejoy_EnableFlag = Flip(app_Settings.JOYSTICK_ENABLE, 967, 968);
+    input_Process.ejoy.ejoy_EnableFlag = Flip(settings_Process.app_Settings.JOYSTICK_ENABLE, 967, 968);
 }
-void Rudder(void) { input_Process.inmap.inmap_UseRudder = Flip(app_Settings.RUDDER_ENABLE, 969, 970); }
-void Throttle(void) { input_Process.inmap.inmap_UseThrottle = Flip(app_Settings.THROTTLE_ENABLE, 971, 972); }
+void Rudder(void) { input_Process.inmap.inmap_UseRudder = Flip(settings_Process.app_Settings.RUDDER_ENABLE, 969, 970); }
+void Throttle(void) { input_Process.inmap.inmap_UseThrottle = Flip(settings_Process.app_Settings.THROTTLE_ENABLE, 971, 972); }
 
 void Feedback(void) {
-    app_Settings.feedbackOff = app_Settings.feedbackOff ? 0 : 1;
-    if (!app_Settings.feedbackOff && input_Process.ejoy.ejoy_ActiveDevice && input_Process.ejoy.ejoy_ActiveDevice->forceFeedback) {
+    settings_Process.app_Settings.feedbackOff = settings_Process.app_Settings.feedbackOff ? 0 : 1;
+    if (!settings_Process.app_Settings.feedbackOff && input_Process.ejoy.ejoy_ActiveDevice && input_Process.ejoy.ejoy_ActiveDevice->forceFeedback) {
         ffb_ActiveCompute(1);
         return;
     }
@@ -171,19 +171,19 @@ void LayoutStep(int32_t delta) {
     if (n >= INMAP_JOYSTICK_LAYOUT_COUNT) n = 0;
     inmap_JoystickLayoutSet(n);
     input_Process.inmap.inmap_JoystickLayout = n;
-    app_Settings.JOYSTICK_LAYOUT = n;
+    settings_Process.app_Settings.JOYSTICK_LAYOUT = n;
     // The record at that position of the table, as stored.
     if (const char* name = inmap_JoystickLayouts[n].name) dbg_TextPrint(name);
 }
 void LayoutPrev(void) { LayoutStep(-1); }
 void LayoutNext(void) { LayoutStep(1); }
 
-void Blackout(void) { FlipSingle(app_Settings.BLACKOUTS, 985, 986); }
-void AutoGear(void) { FlipQuiet(app_Settings.AUTO_GEAR); }
-void SoundCue(void) { Flip(app_Settings.AVIONICS_SOUND_CUES, 991, 992); }
-void Balance(void) { Flip(app_Settings.UNBALANCED_LOADOUTS, 993, 994); }
-void Flatspin(void) { Flip(app_Settings.FLATSPINS, 997, 998); }
-void Flameout(void) { Flip(app_Settings.FLAMEOUTS, 995, 996); }
+void Blackout(void) { FlipSingle(settings_Process.app_Settings.BLACKOUTS, 985, 986); }
+void AutoGear(void) { FlipQuiet(settings_Process.app_Settings.AUTO_GEAR); }
+void SoundCue(void) { Flip(settings_Process.app_Settings.AVIONICS_SOUND_CUES, 991, 992); }
+void Balance(void) { Flip(settings_Process.app_Settings.UNBALANCED_LOADOUTS, 993, 994); }
+void Flatspin(void) { Flip(settings_Process.app_Settings.FLATSPINS, 997, 998); }
+void Flameout(void) { Flip(settings_Process.app_Settings.FLAMEOUTS, 995, 996); }
 
 void Resize(int32_t width, int32_t height) {
     // On the 3D card the card's own mode test decides; the mode change then
@@ -191,8 +191,8 @@ void Resize(int32_t width, int32_t height) {
     const _DRAW_SURFACE& s = otw_ScreenSurface;
     if (otw_CheckMode(width, height, s.bytesPerPixel, otw_State.windowed, hw3d_Active ? 1 : 0) != 0) return;
     if (otw_SetDisplayMode(OTW_MODE_WIDTH | OTW_MODE_HEIGHT, width, height, 0, 0, 0) != 0) return;
-    app_Record.width = width;
-    app_Record.height = height;
+    app_Process.app_Record.width = width;
+    app_Process.app_Record.height = height;
     level_ColourTablesBuild();
     if (otw_ScreenSurface.bytesPerPixel == 1) vid_RealizePalette();
     otw_ResetViewport();
@@ -219,18 +219,18 @@ void BombOverlay(void) {
 }
 void ObjectOverlay(void) { FlipSingle(Switch(CVAR_OBJECT_OVERLAY), 1010, 1011); }
 
-void ShowThrottle(void) { FlipQuiet(app_Settings.SHOW_THROTTLE); }
-void ShowVelocity(void) { FlipQuiet(app_Settings.SHOW_VELOCITY); }
-void ShowGroundspeed(void) { FlipQuiet(app_Settings.SHOW_GROUNDSPEED); }
-void ShowFuel(void) { FlipQuiet(app_Settings.SHOW_FUEL); }
-void ShowFuelUsage(void) { FlipQuiet(app_Settings.SHOW_FUEL_USAGE); }
-void ShowAltitude(void) { FlipQuiet(app_Settings.SHOW_ALTITUDE); }
-void ShowAoa(void) { FlipQuiet(app_Settings.SHOW_AOA); }
-void ShowMach(void) { FlipQuiet(app_Settings.SHOW_MACH); }
+void ShowThrottle(void) { FlipQuiet(settings_Process.app_Settings.SHOW_THROTTLE); }
+void ShowVelocity(void) { FlipQuiet(settings_Process.app_Settings.SHOW_VELOCITY); }
+void ShowGroundspeed(void) { FlipQuiet(settings_Process.app_Settings.SHOW_GROUNDSPEED); }
+void ShowFuel(void) { FlipQuiet(settings_Process.app_Settings.SHOW_FUEL); }
+void ShowFuelUsage(void) { FlipQuiet(settings_Process.app_Settings.SHOW_FUEL_USAGE); }
+void ShowAltitude(void) { FlipQuiet(settings_Process.app_Settings.SHOW_ALTITUDE); }
+void ShowAoa(void) { FlipQuiet(settings_Process.app_Settings.SHOW_AOA); }
+void ShowMach(void) { FlipQuiet(settings_Process.app_Settings.SHOW_MACH); }
 void ShowDefault(void) {
-    app_Settings.SHOW_THROTTLE = 1;
-    app_Settings.SHOW_VELOCITY = app_Settings.SHOW_GROUNDSPEED = app_Settings.SHOW_FUEL = 0;
-    app_Settings.SHOW_FUEL_USAGE = app_Settings.SHOW_ALTITUDE = app_Settings.SHOW_AOA = app_Settings.SHOW_MACH = 0;
+    settings_Process.app_Settings.SHOW_THROTTLE = 1;
+    settings_Process.app_Settings.SHOW_VELOCITY = settings_Process.app_Settings.SHOW_GROUNDSPEED = settings_Process.app_Settings.SHOW_FUEL = 0;
+    settings_Process.app_Settings.SHOW_FUEL_USAGE = settings_Process.app_Settings.SHOW_ALTITUDE = settings_Process.app_Settings.SHOW_AOA = settings_Process.app_Settings.SHOW_MACH = 0;
 }
 
 void Hw3dReset(void) {
@@ -445,10 +445,10 @@ void con_PrintNumber(int32_t n, int32_t value) {
     dbg_TextLineAdd(line);
 }
 
-int32_t con_NoCrash(void) { return (app_StartupOptions & APP_OPTION_CONSOLE_TOGGLE) ? 1 : 0; }
+int32_t con_NoCrash(void) { return (app_Process.app_StartupOptions & APP_OPTION_CONSOLE_TOGGLE) ? 1 : 0; }
 
 int32_t con_NoCrashToggle(void) {
-    app_StartupOptions ^= APP_OPTION_CONSOLE_TOGGLE;
+    app_Process.app_StartupOptions ^= APP_OPTION_CONSOLE_TOGGLE;
     return con_NoCrash();
 }
 

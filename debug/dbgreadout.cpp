@@ -133,14 +133,14 @@ void dbg_DrawNetStatistics(void) {
        FreeChainLength(b.commonObjectFree), ChainLength(b.serverObjects), (int32_t)net_Process.client.Client_PlayerBlock[0]);
     At(5, 113, DBG_RED, "Client targets = %d", sim_ServerLevel.obj_query.obj_TypeList.count);
     At(5, 121, DBG_RED, "Player Events = %d, Server Event Free = %d, DBG Ticks = %d", ChainLength(b.firstSlotEvents),
-       ChainLength(b.serverEventFree), (int32_t)app_TickCount.load());
+       ChainLength(b.serverEventFree), (int32_t)runner_Process.app_TickCount.load());
     At(5, 129, DBG_RED, "Client outoforder = %d, curframe %d", (int32_t)b.outOfOrder, (int32_t)b.frame);
     At(5, 230, DBG_CYAN, "Press CTRL+V to toggle WINDOWED/FULLSCREEN");
 }
 
 void dbg_DrawTimingPage(void) {
     if (!debug_Process.dbgreadout.dbg_TimingPageShown) return;
-    const int32_t ticks = (int32_t)app_TickCount.load();
+    const int32_t ticks = (int32_t)runner_Process.app_TickCount.load();
     const BitmapFont* f = dbg_SmallFont();
     dbg_ShadowLine(f, 10, 130, DBG_WHITE, "TICKS = %d", ticks);
     dbg_ShadowLine(f, 10, 140, DBG_WHITE, "LAST_TICK = %d", ticks);
@@ -169,7 +169,7 @@ void dbg_DrawPositionPage(void) {
          (long)(c.z >> 12), (double)m.x, (double)m.y, (double)m.z);
 }
 
-void dbg_DrawLocale(void) { At(5, 89, DBG_RED, "locale = %s", app_LocaleName ? app_LocaleName : ""); }
+void dbg_DrawLocale(void) { At(5, 89, DBG_RED, "locale = %s", settings_Process.app_LocaleName ? settings_Process.app_LocaleName : ""); }
 
 void dbg_DrawObjectLists(void) {
     const NetBookkeeping b = net_Bookkeeping();
@@ -334,7 +334,7 @@ void dbg_DrawClearancePrediction(void) {
 }
 
 void dbg_DrawVersionPage(void) {
-    const AppVersionRecord& v = app_VersionRecord;
+    const AppVersionRecord& v = app_Process.app_VersionRecord;
     Start(kTop);
     Line(DBG_RED, "major = %ld", (long)v.major);
     Line(DBG_RED, "minor = %ld", (long)v.minor);

@@ -35,7 +35,7 @@ void dbg_DrawSeekerPage(void);
 // the clearance, the point it went below the clearance, and the current
 // waypoint.
 void dbg_DrawClearancePrediction(void);
-// The fields of app_VersionRecord.
+// The fields of app_Process.app_VersionRecord.
 void dbg_DrawVersionPage(void);
 // The camera's angles and the player's angle changes per frame, each also
 // shifted right by 16.

@@ -27,7 +27,7 @@ constexpr int32_t kBandWidth = 320, kBandHeight = 29, kLineStep = 6;
 constexpr int32_t kShade = 6;
 constexpr int32_t kFontSmall = 0;
 
-uint32_t Now(void) { return app_TickCount.load(std::memory_order_acquire); }
+uint32_t Now(void) { return runner_Process.app_TickCount.load(std::memory_order_acquire); }
 
 DbgTextRing& Ring(void) { return debug_ClientLevel.dbgtext.dbg_Text; }
 

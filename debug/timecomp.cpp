@@ -20,8 +20,8 @@ void dbg_ShowValueLine(int32_t factor) {
     if (!world_Process.level.level_GameMode.singlePlayer && !dbg_TimeCompressionAnyGame) return;
     if (factor < 1) factor = 1;
     cvar_Set(CVAR_TIME_COMPRESSION, factor);
-    app_TickIncrement = (uint32_t)factor;
-    plat_SimLog("debug", "timecomp factor=%d clock=%u", factor, app_TickCount.load(std::memory_order_acquire));
+    runner_Process.app_TickIncrement = (uint32_t)factor;
+    plat_SimLog("debug", "timecomp factor=%d clock=%u", factor, runner_Process.app_TickCount.load(std::memory_order_acquire));
     con_PrintNumber(kFactorText, factor);
 }
 
@@ -29,5 +29,5 @@ void dbg_ShowValue(int32_t factor) { dbg_ShowValueLine(factor); }
 
 void dbg_TimeCompressionReset(void) {
     cvar_Set(CVAR_TIME_COMPRESSION, 1);
-    app_TickIncrement = 1;
+    runner_Process.app_TickIncrement = 1;
 }

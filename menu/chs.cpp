@@ -13,7 +13,7 @@ namespace {
 // events go to it.
 chs_ZoneList* chs_Current = nullptr;
 
-uint32_t Now(void) { return app_TickCount.load(); }
+uint32_t Now(void) { return runner_Process.app_TickCount.load(); }
 }  // namespace
 
 void chs_ListInit(chs_ZoneList* list) {

@@ -157,7 +157,7 @@ void Bookkeeping(bool menuWasStarted) {
     uint16_t returned = mnu_PilotGet16(MNU_PILOT_RETURNED);
     if (returned == 2) {
         mnu_PilotSet16(MNU_PILOT_RETURNED, 0);
-        app_Runner.nextState = &WndMain;
+        runner_Process.app_Runner.nextState = &WndMain;
         menu_Process.mnu_main.mnu_LeaveFlag = 1;
     } else if (returned == 1) {
         music_SetVariable(1, 1);
@@ -176,7 +176,7 @@ void mnu_BriefEnter(void) {
     bool started = menu_Process.mnu_tables.mnu_Context && menu_Process.mnu_tables.mnu_Context->callbacks == mnu_CallbackTable;
     if (!started) {
         mnu_SystemStart();
-        srand(app_TickCount.load(std::memory_order_relaxed));
+        srand(runner_Process.app_TickCount.load(std::memory_order_relaxed));
         music_SetVariable(1, 2 + rand() % 2);
     }
     MnuContext* c = menu_Process.mnu_tables.mnu_Context;
@@ -201,7 +201,7 @@ void mnu_BriefEnter(void) {
     menu_Process.mnu_brief.mnu_Brief.skipped = 0;
     mnu_CursorSet(c, "Cursor1");
     mnu_Update(c);
-    const AppStateRecord* from = app_Runner.prevState;
+    const AppStateRecord* from = runner_Process.app_Runner.prevState;
     bool back = from == &WndMap || from == &WndLoadOut || from == &WndAnime;
     mnu_TransitionSet(c, back ? menu_Process.mnu_main.mnu_TransBack : menu_Process.mnu_main.mnu_TransForward, "WndMisBrief", mnu_BriefPage,
                       back ? "TRANSITION_IN" : "TRANSITION_OUT", nullptr);
@@ -464,12 +464,12 @@ void cbMisAccept(int32_t) {
     // mission's own.
     if (strcmp(menu_Process.mnu_brief.mnu_Brief.routeMission, world_Process.level.level_MissionNames.mission) != 0) mnu_RouteLoad(world_Process.level.level_MissionNames.mission);
     Server_RegisterSessionCallbacks();
-    app_Runner.nextState = &WndAnime;
-    app_Runner.followOn1 = &WndMisBrief;
-    app_Runner.followOn2 = &net_InFlightStates[NET_STATE_BRIDGE];
+    runner_Process.app_Runner.nextState = &WndAnime;
+    runner_Process.app_Runner.followOn1 = &WndMisBrief;
+    runner_Process.app_Runner.followOn2 = &net_InFlightStates[NET_STATE_BRIDGE];
     menu_Process.mnu_brief.mnu_Brief.loadoutBuilt = 0;
     if (!Quick()) StoresTaken();
-    if (app_Settings.LOADOUT_TYPE == 1) {
+    if (settings_Process.app_Settings.LOADOUT_TYPE == 1) {
         uint32_t n = sim_Process.ord.ord_SavedStoreList.storeCount < (uint32_t)ORD_STORES_MAX ? sim_Process.ord.ord_SavedStoreList.storeCount
                                                                              : (uint32_t)ORD_STORES_MAX;
         for (uint32_t i = 0; i < n; i++) {
@@ -490,9 +490,9 @@ void cbMisAccept(int32_t) {
 void cbMisBack(int32_t) {
     // The flight leaves the briefing as its return state; back from there
     // goes to the screen the mission was chosen on.
-    const AppStateRecord* back = app_Runner.followOn1;
+    const AppStateRecord* back = runner_Process.app_Runner.followOn1;
     if (!back || back == &WndMisBrief) back = Quick() ? &WndQuickMis : &WndNewCamp;
-    app_Runner.nextState = back;
+    runner_Process.app_Runner.nextState = back;
     menu_Process.mnu_brief.mnu_Brief.pointCount = 0;
     menu_Process.mnu_brief.mnu_Brief.routeMission[0] = 0;
     menu_Process.mnu_brief.mnu_Brief.loadoutBuilt = 0;
@@ -501,19 +501,19 @@ void cbMisBack(int32_t) {
 
 void cbMisLoadOut(int32_t) {
     if (menu_Process.mnu_main.mnu_LeaveFlag) return;
-    app_Runner.nextState = &WndLoadOut;
+    runner_Process.app_Runner.nextState = &WndLoadOut;
     menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }
 
 void cbMisStats(int32_t) {
     if (menu_Process.mnu_main.mnu_LeaveFlag) return;
-    app_Runner.nextState = &WndStats;
+    runner_Process.app_Runner.nextState = &WndStats;
     menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }
 
 void cbMisMap(int32_t) {
     if (menu_Process.mnu_main.mnu_LeaveFlag) return;
-    app_Runner.nextState = &WndMap;
+    runner_Process.app_Runner.nextState = &WndMap;
     menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }
 
@@ -525,7 +525,7 @@ void cbMBSkip(int32_t) {
     menu_Process.mnu_brief.mnu_Brief.loadoutBuilt = 0;
     menu_Process.mnu_brief.mnu_Brief.skipped = 1;
     menu_Process.mnu_main.mnu_LeaveFlag = 1;
-    app_Runner.nextState = &WndMisBrief;
+    runner_Process.app_Runner.nextState = &WndMisBrief;
     menu_Process.mnu_brief.mnu_Brief.skipState = MNU_STATE_DISABLED;
 }
 

@@ -162,7 +162,7 @@ void mnu_FileSetAside(const char* name, const char* what) {
         fprintf(stderr, "krx: the %s file %s is damaged and could not be set aside\n", what, name);
         snprintf(text, sizeof text, "The %s file %s is damaged and could not be read.", what, name);
     }
-    plat_MessageBox(app_MainHwnd, text, app_Title, MB_OK | MB_ICONWARNING);
+    plat_MessageBox(app_Process.app_MainHwnd, text, app_Process.app_Title, MB_OK | MB_ICONWARNING);
 }
 
 int32_t mnu_FileSaveReplace(const char* name, const std::vector<uint8_t>& image) {
@@ -220,7 +220,7 @@ int32_t mnu_FileSaveReport(const char* name, const char* what, int32_t saved) {
     char text[400];
     snprintf(text, sizeof text, "The %s file %s could not be written (%s)%s", what, name, why,
              kept ? "; the old file is kept." : ".");
-    plat_MessageBox(app_MainHwnd, text, app_Title, MB_OK | MB_ICONWARNING);
+    plat_MessageBox(app_Process.app_MainHwnd, text, app_Process.app_Title, MB_OK | MB_ICONWARNING);
     return 0;
 }
 

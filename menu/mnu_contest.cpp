@@ -77,11 +77,11 @@ void mnu_ContestEnter(void) {
         menu_Process.mnu_main.mnu_LeaveFlag = 1;
         return;
     }
-    const uint32_t since = app_TickCount.load(std::memory_order_relaxed) - menu_Process.mnu_loadout.mnu_FlightStartTick;
+    const uint32_t since = runner_Process.app_TickCount.load(std::memory_order_relaxed) - menu_Process.mnu_loadout.mnu_FlightStartTick;
     int32_t picture = 1;
-    if (since > MNU_CONTEST_TICKS || app_Settings.CONTEST) {
+    if (since > MNU_CONTEST_TICKS || settings_Process.app_Settings.CONTEST) {
         picture = 2;
-        app_Settings.CONTEST = 1;
+        settings_Process.app_Settings.CONTEST = 1;
     }
     char name[64];
     snprintf(name, sizeof name, "%c:\\autorun\\contest%d.pcx", drive[0], (int)picture);
@@ -97,7 +97,7 @@ void mnu_ContestDraw(void) {
 }
 
 void mnu_ContestLeave(void) {
-    app_Runner.nextState = &WndMisBrief;
+    runner_Process.app_Runner.nextState = &WndMisBrief;
     BackgroundFree();
 }
 
@@ -141,7 +141,7 @@ int32_t mnu_ScreenFromEnvironment(void) {
     } screens[] = {{"contest", &WndContest}, {"splash", &WndSplash}, {"stats", &WndStats}};
     for (const auto& s : screens)
         if (strcmp(name, s.name) == 0) {
-            app_Runner.nextState = s.state;
+            runner_Process.app_Runner.nextState = s.state;
             return 1;
         }
     return 0;

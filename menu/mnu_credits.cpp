@@ -220,6 +220,6 @@ void mnu_CreditsPage(void) {
 
 void mnu_CreditsBack(int32_t) {
     if (menu_Process.mnu_main.mnu_LeaveFlag) return;
-    app_Runner.nextState = &WndMain;
+    runner_Process.app_Runner.nextState = &WndMain;
     menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }

@@ -41,7 +41,7 @@ uint32_t PortOf(const char* text) {
     return (*end || v == 0 || v > 65535) ? 0 : (uint32_t)v;
 }
 
-bool Quitting(void) { return app_QuitFlag || app_Runner.done; }
+bool Quitting(void) { return app_Process.app_QuitFlag || runner_Process.app_Runner.done; }
 
 bool SessionChosen(void) {
     for (uint8_t b : menu_Process.mnu_multi.mnu_ChosenSession)
@@ -64,7 +64,7 @@ void MissionNamesSet(const char* mission) {
 // host keeps the call sign and the game type of the settings. The game's
 // mission is the one named to the launch route.
 bool HostThroughTheScreens(uint32_t port, bool dedicated, const char* mission) {
-    AppSettings& s = app_Settings;
+    AppSettings& s = settings_Process.app_Settings;
     // A TCP/IP connection: the online service's (an internet game, which
     // announces itself) or a plain one.
     if (s.CURRENT_PROVIDER >= 0) s.CURRENT_PROVIDER = 1;
@@ -94,7 +94,7 @@ bool HostThroughTheScreens(uint32_t port, bool dedicated, const char* mission) {
 // (chosen as the list fills), then Join. The search gives up after 20
 // seconds.
 bool JoinThroughTheScreen(const char* address) {
-    AppSettings& s = app_Settings;
+    AppSettings& s = settings_Process.app_Settings;
     s.CURRENT_PROVIDER = 1;
     text_CopyZ(s.IP_ADDRESS, address, sizeof s.IP_ADDRESS);
     text_CopyZ(s.PLAYER_NAME, "Joiner", sizeof s.PLAYER_NAME);
@@ -105,9 +105,9 @@ bool JoinThroughTheScreen(const char* address) {
     // The screen's status update refreshes the session list every 80 passes
     // and chooses its first entry; passes of a millisecond find the game
     // soon after it answers.
-    const uint32_t start = app_TickCount.load(std::memory_order_relaxed);
+    const uint32_t start = runner_Process.app_TickCount.load(std::memory_order_relaxed);
     while (menu_Process.mnu_multi.mnu_Multi.searchKind != MNU_SEARCH_NONE && !SessionChosen() && !Quitting() &&
-           app_TickCount.load(std::memory_order_relaxed) - start < 800) {
+           runner_Process.app_TickCount.load(std::memory_order_relaxed) - start < 800) {
         mnu_MultiStatusUpdate();
         app_PumpMessagesEx();
         plat_Sleep(1);
@@ -136,7 +136,7 @@ bool FlySingleMission(const char* mission) {
     mnu_BriefMissionPrepare(true);
     menu_Process.mnu_main.mnu_LeaveFlag = 0;
     cbMisAccept(0);
-    return app_Runner.nextState != nullptr;
+    return runner_Process.app_Runner.nextState != nullptr;
 }
 }  // namespace
 

@@ -75,8 +75,8 @@ const char* const kRowAreas[MNU_HOST_ROWS] = {"TxtHostPlayer", "TxtHostBlackouts
                                               "TxtHostTerrain", "TxtHostTerrainSeq", "TxtHostRounds", "TxtHostShare2",
                                               "TxtHostSW",      "TxtHostAM",         "TxtHostShare3"};
 
-int32_t GameType(void) { return app_Settings.HOST_GAME_TYPE == 1 ? 1 : 0; }
-bool Ctf(void) { return app_Settings.HOST_GAME_TYPE == 1; }
+int32_t GameType(void) { return settings_Process.app_Settings.HOST_GAME_TYPE == 1 ? 1 : 0; }
+bool Ctf(void) { return settings_Process.app_Settings.HOST_GAME_TYPE == 1; }
 
 void Repaint(void) {
     if (menu_Process.mnu_tables.mnu_Context) mnu_WindowRefresh(menu_Process.mnu_tables.mnu_Context, "WndHost", nullptr, 0);
@@ -138,11 +138,11 @@ void RowsShowAll(void) {
     MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     RowsPoint();
     if (c) {
-        mnu_TextAreaSetString(c, "TxtHostServer", app_Settings.HOST_SERVER_TYPE ? "HO_DEDICATED_YES" : "HO_DEDICATED_NO");
+        mnu_TextAreaSetString(c, "TxtHostServer", settings_Process.app_Settings.HOST_SERVER_TYPE ? "HO_DEDICATED_YES" : "HO_DEDICATED_NO");
         mnu_TextAreaSetString(c, "TxtHostGame", Ctf() ? "HO_GAME_TYPE_2" : "HO_GAME_TYPE_1");
     }
     for (int32_t r = 0; r < MNU_HOST_ROWS; r++) RowShowText(r);
-    bool locked = Ctf() && (app_Settings.RAW_SIDE1_PASSWORD[0] || app_Settings.RAW_SIDE2_PASSWORD[0]);
+    bool locked = Ctf() && (settings_Process.app_Settings.RAW_SIDE1_PASSWORD[0] || settings_Process.app_Settings.RAW_SIDE2_PASSWORD[0]);
     RowButtons(9, !locked);
 }
 
@@ -191,7 +191,7 @@ void mnu_HostEnter(void) {
     mnu_AcceptKeyCallbackSet(cbHostHost);
     mnu_CancelKeyCallbackSet(cbHostBack);
     menu_Process.mnu_main.mnu_HoverCount = 0;
-    AppSettings& s = app_Settings;
+    AppSettings& s = settings_Process.app_Settings;
     for (int32_t* v : {&s.DEATHMATCH_MAX_PLAYERS, &s.RAW_MAX_PLAYERS}) *v = *v < 2 ? 2 : *v > 16 ? 16 : *v;
     for (int32_t* v : {&s.DEATHMATCH_KILLS_PER_ROUND, &s.DEATHMATCH_ROUNDS_PER_CHANGE, &s.RAW_GAMES_PER_CHANGE})
         if (*v < 1) *v = 1;
@@ -236,12 +236,12 @@ void mnu_HostDraw(void) {
 }
 
 void mnu_HostLeave(void) {
-    text_ToUpper(app_Settings.HOST_GAME_PASSWORD);
+    text_ToUpper(settings_Process.app_Settings.HOST_GAME_PASSWORD);
     mnu_HostEditEnd();
 }
 
 int32_t* mnu_HostRowSetting(int32_t gameType, int32_t row) {
-    AppSettings& s = app_Settings;
+    AppSettings& s = settings_Process.app_Settings;
     if (row < 0 || row >= MNU_HOST_ROWS) return nullptr;
     if (gameType == 1) {
         int32_t* rows[MNU_HOST_ROWS] = {&s.RAW_MAX_PLAYERS,      &s.RAW_BLACKOUTS,           &s.RAW_GPS_ENABLED,
@@ -272,15 +272,15 @@ int32_t mnu_HostRowStep(int32_t gameType, int32_t row, int32_t value, int32_t di
 void mnu_HostEditEnd(void) {
     if (menu_Process.mnu_tables.mnu_Context)
         for (const char* e : kEntries) mnu_EntryEnd(menu_Process.mnu_tables.mnu_Context, e);
-    if (!mnu_TextVisible(app_Settings.HOST_GAME_NAME))
-        text_CopyZ(app_Settings.HOST_GAME_NAME, mnu_StringText("MP_DEFAULT_CALLSIGN"), sizeof app_Settings.HOST_GAME_NAME);
+    if (!mnu_TextVisible(settings_Process.app_Settings.HOST_GAME_NAME))
+        text_CopyZ(settings_Process.app_Settings.HOST_GAME_NAME, mnu_StringText("MP_DEFAULT_CALLSIGN"), sizeof settings_Process.app_Settings.HOST_GAME_NAME);
     if (menu_Process.mnu_tables.mnu_Context) mnu_ButtonSetState(menu_Process.mnu_tables.mnu_Context, "BtnHOName", MNU_STATE_NORMAL);
     RowsShowAll();
     Repaint();
 }
 
 int32_t mnu_HostStart(void) {
-    AppSettings& s = app_Settings;
+    AppSettings& s = settings_Process.app_Settings;
     menu_Menus.mnu_host.mnu_HostStatus[0] = 0;
     if (!mnu_TextVisible(s.HOST_GAME_NAME)) {
         StatusShow("HO_BAD_NAME");
@@ -308,9 +308,9 @@ int32_t mnu_HostStart(void) {
         world_Process.level.level_GameMode = GameModeFlags{1, 1, 0, 1, 0};
         inFlight = &net_InFlightStates[NET_STATE_BRIDGE];
     }
-    app_Runner.followOn2 = inFlight;
-    uint32_t start = app_TickCount.load(std::memory_order_relaxed);
-    while (app_TickCount.load(std::memory_order_relaxed) - start < kHostTicks && !app_QuitFlag && !app_Runner.done) {
+    runner_Process.app_Runner.followOn2 = inFlight;
+    uint32_t start = runner_Process.app_TickCount.load(std::memory_order_relaxed);
+    while (runner_Process.app_TickCount.load(std::memory_order_relaxed) - start < kHostTicks && !app_Process.app_QuitFlag && !runner_Process.app_Runner.done) {
         const char* password = nullptr;
         if (s.CURRENT_PROVIDER != 3 && s.CURRENT_PROVIDER != 4) {
             text_ToUpper(s.HOST_GAME_PASSWORD);
@@ -332,8 +332,8 @@ int32_t mnu_HostStart(void) {
             StatusShow("HO_PLAYER_ERROR");
             return 0;
         }
-        app_Runner.nextState = &WndLoading;
-        app_Runner.followOn1 = &WndHost;
+        runner_Process.app_Runner.nextState = &WndLoading;
+        runner_Process.app_Runner.followOn1 = &WndHost;
         if (!dedicated) text_CopyZ(s.SIDE_PASSWORD, s.RAW_SIDE1_PASSWORD, sizeof s.SIDE_PASSWORD);
         menu_Process.mnu_main.mnu_LeaveFlag = 1;
         return 1;
@@ -353,13 +353,13 @@ void cbHostStep(int32_t argument) {
 
 void cbHostServer(int32_t) {
     if (menu_Process.mnu_tables.mnu_Context && mnu_TextAreaFind(menu_Process.mnu_tables.mnu_Context, "TxtHostServer"))
-        app_Settings.HOST_SERVER_TYPE = app_Settings.HOST_SERVER_TYPE ? 0 : 1;
+        settings_Process.app_Settings.HOST_SERVER_TYPE = settings_Process.app_Settings.HOST_SERVER_TYPE ? 0 : 1;
     GameTypeShow();
 }
 
 void cbHostGame(int32_t) {
     if (menu_Process.mnu_tables.mnu_Context && mnu_TextAreaFind(menu_Process.mnu_tables.mnu_Context, "TxtHostGame"))
-        app_Settings.HOST_GAME_TYPE = app_Settings.HOST_GAME_TYPE ? 0 : 1;
+        settings_Process.app_Settings.HOST_GAME_TYPE = settings_Process.app_Settings.HOST_GAME_TYPE ? 0 : 1;
     GameTypeShow();
 }
 
@@ -373,12 +373,12 @@ void cbHostHost(int32_t) { mnu_HostStart(); }
 void cbHostBack(int32_t) {
     if (menu_Process.mnu_main.mnu_LeaveFlag) return;
     mnu_HostEditEnd();
-    app_Runner.nextState = &WndMulti;
+    runner_Process.app_Runner.nextState = &WndMulti;
     menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }
 
 void cbHostMain(int32_t) {
     mnu_HostEditEnd();
-    app_Runner.nextState = &WndMain;
+    runner_Process.app_Runner.nextState = &WndMain;
     menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }

@@ -48,7 +48,7 @@ struct LaunchState {
 };
 LaunchState g = {};
 
-bool Quitting(void) { return app_QuitFlag || app_Runner.done; }
+bool Quitting(void) { return app_Process.app_QuitFlag || runner_Process.app_Runner.done; }
 
 void LaunchPage(void) {
     MnuContext* c = menu_Process.mnu_tables.mnu_Context;
@@ -103,7 +103,7 @@ bool StepPass(void) {
     return false;
 }
 
-uint32_t Now(void) { return app_TickCount.load(std::memory_order_relaxed); }
+uint32_t Now(void) { return runner_Process.app_TickCount.load(std::memory_order_relaxed); }
 
 void Connecting(void) {
     net_EnumSessionsStop();
@@ -168,7 +168,7 @@ void Negotiating(void) {
     uint32_t start = Now();
     int32_t error = 0;
     for (;;) {
-        int32_t r = net_JoinSessionByIndex(e->index, app_Settings.GAME_PASSWORD);
+        int32_t r = net_JoinSessionByIndex(e->index, settings_Process.app_Settings.GAME_PASSWORD);
         if (r == -2) error = 2;
         else if (r == -1) error = 1;
         else if (r == -3) error = 6;
@@ -203,16 +203,16 @@ void Starting(void) {
     world_Process.level.level_GameMode = GameModeFlags{0, 0, 0, 1, 0};
     ShowString("LAUNCH_STARTING", 1);
     net_Process.driver.net_SessionNumber = (int32_t)strtol(menu_Process.mnu_launch.mnu_LaunchPage.session, nullptr, 10);
-    if (net_CreateLocalPlayer(app_Settings.PLAYER_NAME, 0) == 1) {
+    if (net_CreateLocalPlayer(settings_Process.app_Settings.PLAYER_NAME, 0) == 1) {
         ShowString("LAUNCH_CFG_ERROR", 1);
         return;
     }
     uint32_t start = Now();
     while (Now() - start <= kStepTicks) {
         if (net_GetServerId(1) == 0) {
-            app_Runner.nextState = &WndLoading;
-            app_Runner.followOn1 = &WndLaunch;
-            app_Runner.followOn2 = &net_InFlightStates[NET_STATE_CLIENT];
+            runner_Process.app_Runner.nextState = &WndLoading;
+            runner_Process.app_Runner.followOn1 = &WndLaunch;
+            runner_Process.app_Runner.followOn2 = &net_InFlightStates[NET_STATE_CLIENT];
             menu_Process.mnu_main.mnu_LeaveFlag = 1;
             return;
         }
@@ -235,7 +235,7 @@ void TitleRead(void) {
         return;
     }
     mnu_LaunchTitleDecode(&menu_Process.mnu_launch.mnu_LaunchPage);
-    if (app_MainHwnd) plat_WindowShow(app_MainHwnd, PLAT_SW_RESTORE);
+    if (app_Process.app_MainHwnd) plat_WindowShow(app_Process.app_MainHwnd, PLAT_SW_RESTORE);
     app_PumpMessagesEx();
     mnu_LaunchAddressNormalise(menu_Process.mnu_launch.mnu_LaunchPage.address);
 }
@@ -279,20 +279,20 @@ void mnu_LaunchEnter(void) {
         text_CopyZ(g.text[1], lost ? lost : mnu_StringText(refusal), sizeof g.text[1]);
         if (c) mnu_TextAreaSetText(c, "TxtLaunchBox1", g.text[1]);
         g.step = STEP_NONE;
-        app_Runner.followOn2 = nullptr;
+        runner_Process.app_Runner.followOn2 = nullptr;
         g.hold = 1;
     }
-    if (app_Runner.followOn1 == &WndLaunch) {
-        app_Runner.nextState = &WndMulti;
-        app_Runner.followOn1 = nullptr;
-        app_Runner.followOn2 = nullptr;
+    if (runner_Process.app_Runner.followOn1 == &WndLaunch) {
+        runner_Process.app_Runner.nextState = &WndMulti;
+        runner_Process.app_Runner.followOn1 = nullptr;
+        runner_Process.app_Runner.followOn2 = nullptr;
         if (net_Process.client.Client_LaunchStatus == 0) {
             menu_Process.mnu_main.mnu_LeaveFlag = 1;
             return;
         }
     }
-    if (app_Runner.followOn2 == &net_InFlightStates[NET_STATE_CLIENT]) {
-        app_Runner.nextState = &WndMulti;
+    if (runner_Process.app_Runner.followOn2 == &net_InFlightStates[NET_STATE_CLIENT]) {
+        runner_Process.app_Runner.nextState = &WndMulti;
         menu_Process.mnu_main.mnu_LeaveFlag = 1;
         g.step = STEP_NONE;
     }

@@ -87,10 +87,10 @@ void mnu_LoadingLeave(void) {
     }
     memset(world_Process.level.level_FlightState, 0, sizeof world_Process.level.level_FlightState);
     plane_FlightEndClear();
-    app_Runner.nextState = app_Runner.followOn2;
+    runner_Process.app_Runner.nextState = runner_Process.app_Runner.followOn2;
     app_TimerTickEnable(world_Process.level.level_GameMode.singlePlayer ? 0 : 1);
     input_Process.actions.inmap_InFlight = 1;
-    menu_Process.mnu_loadout.mnu_FlightStartTick = app_TickCount.load(std::memory_order_relaxed);
+    menu_Process.mnu_loadout.mnu_FlightStartTick = runner_Process.app_TickCount.load(std::memory_order_relaxed);
 }
 
 // --- The loadout screen ---
@@ -132,7 +132,7 @@ void Repaint(const MnuRect* r) {
 }
 
 void SimModeShow(void) {
-    snprintf(menu_Process.mnu_loadout.simText, sizeof menu_Process.mnu_loadout.simText, "%s", StringText(app_Settings.LOADOUT_TYPE == 1 ? "LO_FUN_MODE" : "LO_SIM_MODE"));
+    snprintf(menu_Process.mnu_loadout.simText, sizeof menu_Process.mnu_loadout.simText, "%s", StringText(settings_Process.app_Settings.LOADOUT_TYPE == 1 ? "LO_FUN_MODE" : "LO_SIM_MODE"));
     SetText("TxtLOSimMode", menu_Process.mnu_loadout.simText);
 }
 
@@ -211,7 +211,7 @@ void mnu_LoadoutEnter(void) {
     mnu_AcceptKeyCallbackSet(cbLOAccept);
     mnu_CancelKeyCallbackSet(cbLOBack);
     menu_Process.mnu_loadout.mnu_Loadout.mark = mem_AllocEx(0, 4, "mnu Loadout anchor");
-    menu_Process.mnu_loadout.mnu_Loadout.gameData = file_TableLoad(app_Record.gameDataName);
+    menu_Process.mnu_loadout.mnu_Loadout.gameData = file_TableLoad(app_Process.app_Record.gameDataName);
     pak_TextureTableReset();
     world_Process.level.level_GameMode.display = 1;
     menu_Process.mnu_preview.mnu_PreviewPalette = pal_LoadPalref("genpak.pcx");
@@ -391,7 +391,7 @@ void StationCycle(int32_t n, int32_t forward) {
 
 void End(int32_t accept) {
     if (menu_Process.mnu_main.mnu_LeaveFlag) return;
-    app_Runner.nextState = &WndMisBrief;
+    runner_Process.app_Runner.nextState = &WndMisBrief;
     menu_Process.mnu_main.mnu_LeaveFlag = 1;
     ord_LoadoutEnd(accept);
 }
@@ -535,7 +535,7 @@ void cbLOOutHover(int32_t) {
 }
 
 void cbLOSimTog(int32_t) {
-    app_Settings.LOADOUT_TYPE = app_Settings.LOADOUT_TYPE ? 0 : 1;
+    settings_Process.app_Settings.LOADOUT_TYPE = settings_Process.app_Settings.LOADOUT_TYPE ? 0 : 1;
     SimModeShow();
     mnu_LoadoutWeights();
     Repaint(nullptr);

@@ -63,7 +63,7 @@ void MainPage(void) {
 }  // namespace
 
 void mnu_MainEnter(void) {
-    if (!app_Runner.prevState) {
+    if (!runner_Process.app_Runner.prevState) {
         menu_Process.mnu_main.mnu_FirstEntry = 1;
         menu_Process.mnu_main.mnu_MusicPlaying = 0;
     }
@@ -71,10 +71,10 @@ void mnu_MainEnter(void) {
     mnu_KeyCaptureSet(0);
     app_KeyStateClear();
     // The saved effects volume holds on every road into a game.
-    snd_SetMasterVolume(app_Settings.SFX_VOLUME);
+    snd_SetMasterVolume(settings_Process.app_Settings.SFX_VOLUME);
     // The launch route of the environment skips the intro and the screen
     // (a single-player flight starts the menus first, as below).
-    if (!app_Runner.prevState && mnu_LaunchFromEnvironment()) {
+    if (!runner_Process.app_Runner.prevState && mnu_LaunchFromEnvironment()) {
         app_LoadingProgressSet(101);
         menu_Process.mnu_main.mnu_FirstEntry = 0;
         menu_Process.mnu_main.mnu_LeaveFlag = 1;
@@ -90,7 +90,7 @@ void mnu_MainEnter(void) {
     menu_Process.mnu_main.mnu_HoverCount = 0;
     mnu_CursorSet(c, "Cursor1");
     mnu_PageCallbackSet(nullptr);
-    if (Card1024() < 0 && app_Settings.GAME_RESOLUTION == 2) app_Settings.GAME_RESOLUTION = 0;
+    if (Card1024() < 0 && settings_Process.app_Settings.GAME_RESOLUTION == 2) settings_Process.app_Settings.GAME_RESOLUTION = 0;
     if (menu_Process.mnu_main.mnu_FirstEntry) {
         app_LoadingProgressSet(101);
         menu_Process.mnu_main.mnu_FirstEntry = 0;
@@ -115,7 +115,7 @@ void mnu_MainDraw(void) {
 void mnu_DisplaySetup(void) {
     menu_Process.mnu_main.mnu_Allow1024 = 0;
     int32_t force = menu_Process.mnu_main.movieMode ? OTW_MODE_FORCE : 0;
-    if (app_Settings.menuWindowed)
+    if (settings_Process.app_Settings.menuWindowed)
         otw_SetDisplayMode(-33 | force, 640, 480, 2, 1, 0);
     else if (Windowed() || hw3d_Active || menu_Process.mnu_main.movieMode)
         // A card flight may now end full screen: the menus still take the
@@ -123,8 +123,8 @@ void mnu_DisplaySetup(void) {
         // flight ran in a window.
         otw_SetDisplayMode(-33 | force, 640, 480, 2, 0, 0);
     menu_Process.mnu_main.movieMode = false;
-    if (Card1024() == 0 || !app_Settings.ENABLE_3D) menu_Process.mnu_main.mnu_Allow1024 = 1;
-    if (app_Settings.GAME_RESOLUTION == 2 && !menu_Process.mnu_main.mnu_Allow1024) app_Settings.GAME_RESOLUTION = 1;
+    if (Card1024() == 0 || !settings_Process.app_Settings.ENABLE_3D) menu_Process.mnu_main.mnu_Allow1024 = 1;
+    if (settings_Process.app_Settings.GAME_RESOLUTION == 2 && !menu_Process.mnu_main.mnu_Allow1024) settings_Process.app_Settings.GAME_RESOLUTION = 1;
     pal_SetRgbMasks(0x7C00, 0x03E0, 0x001F);
     otw_ResetViewportFull();
     pal_DeriveSurfaceMasks();
@@ -150,7 +150,7 @@ void mnu_SystemStart(void) {
     // A press made in the flight (a click on the cockpit) is not the
     // menus' to take.
     input_Process.mouse.app_MouseState.leftPressSeen = 0;
-    app_TickIncrement = 1;
+    runner_Process.app_TickIncrement = 1;
     menu_Process.mnu_tables.mnu_Context = &menu_Process.mnu_main.context;
     mnu_DisplaySetup();
     mnu_IdleCallbackSet(mnu_IdleRoutine);
@@ -210,14 +210,14 @@ void mnu_IdleRoutine(void) {
 }
 
 void mnu_MusicStart(void) {
-    if (!app_Settings.MUSIC_PLAY) {
+    if (!settings_Process.app_Settings.MUSIC_PLAY) {
         mnu_MusicStop();
         return;
     }
     if (menu_Process.mnu_main.mnu_MusicPlaying) return;
     snd_SetBufferLength(5);
     music_StreamOpen(app_ProductRecord.musicStream, app_ProductRecord.musicScript, app_ProductRecord.musicStart);
-    music_SetVolume(app_Settings.MUSIC_PLAY ? app_Settings.MUSIC_VOLUME : 0);
+    music_SetVolume(settings_Process.app_Settings.MUSIC_PLAY ? settings_Process.app_Settings.MUSIC_VOLUME : 0);
     menu_Process.mnu_main.mnu_MusicPlaying = 1;
 }
 
@@ -253,10 +253,10 @@ void mnu_MoviePlay(const char* movie, const char* windowName, MnuContext* c) {
         // The movie's sound plays through the stream at the music's
         // volume: a player who turned the sound down does not hear it at
         // full level.
-        snd_SetStreamVolume(app_Settings.MUSIC_VOLUME);
+        snd_SetStreamVolume(settings_Process.app_Settings.MUSIC_VOLUME);
         anim_PlayMovie(path, 1);
         menu_Process.mnu_main.movieMode = true;
-        snd_SetStreamVolume(app_Settings.MUSIC_VOLUME);
+        snd_SetStreamVolume(settings_Process.app_Settings.MUSIC_VOLUME);
         mnu_DisplaySetup();
         app_MouseModeSet(0);
         if (Windowed()) {
@@ -277,7 +277,7 @@ namespace {
 
 // Leaves the main screen for the state.
 void LeaveFor(const AppStateRecord* state) {
-    app_Runner.nextState = state;
+    runner_Process.app_Runner.nextState = state;
     menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }
 
@@ -299,18 +299,18 @@ void cbOverview(int32_t) {
 void cbUpdate(int32_t) {
     const char output[] = "$$TMPEXE.$$";
     snprintf(menu_Process.mnu_process.mnu_CommandBuffer, sizeof menu_Process.mnu_process.mnu_CommandBuffer, "update.exe %lu /FORCE /LOG /WIZ:%s",
-             (unsigned long)app_MainHwnd, app_ProductRecord.wizardName);
+             (unsigned long)app_Process.app_MainHwnd, app_ProductRecord.wizardName);
     mnu_RunProcess(menu_Process.mnu_process.mnu_CommandBuffer, 1, nullptr, output);
     plat_FileDelete(output);
-    if (app_MainHwnd) {
-        plat_WindowRaise(app_MainHwnd);
-        plat_WindowShow(app_MainHwnd, PLAT_SW_RESTORE);
+    if (app_Process.app_MainHwnd) {
+        plat_WindowRaise(app_Process.app_MainHwnd);
+        plat_WindowShow(app_Process.app_MainHwnd, PLAT_SW_RESTORE);
     }
 }
 
 void cbExit(int32_t) {
     mnu_MusicStop();
-    app_Runner.nextState = nullptr;
+    runner_Process.app_Runner.nextState = nullptr;
     menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }
 

@@ -281,7 +281,7 @@ void mnu_MapEnter(void) {
             mnu_ButtonSetPressTimes(c, b, 8, 8);
     }
     m.anchor = mem_AllocEx(4, 4, "mnu Map Anchor");
-    m.gameData = file_TableLoad(app_Record.gameDataName);
+    m.gameData = file_TableLoad(app_Process.app_Record.gameDataName);
     // The waypoints' popups are named from the game data texts, which the
     // naming reads from the level's table: the front end has no level, so
     // the screen's own table stands in while it is up.
@@ -700,7 +700,7 @@ void mnu_MapPictureCopy(const uint16_t* picture, int32_t pw, int32_t ph, uint8_t
 void cbMapAccept(int32_t) {
     if (menu_Process.mnu_main.mnu_LeaveFlag) return;
     mnu_MapWaypointsWrite();
-    app_Runner.nextState = &WndMisBrief;
+    runner_Process.app_Runner.nextState = &WndMisBrief;
     menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }
 

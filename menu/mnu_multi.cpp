@@ -45,9 +45,9 @@ const char* const kEntries[] = {"EntryMPCurCallSign", "EntryMPIPAddr", "EntryMPM
 const char* const kTypeWindows[] = {"WndMultiTCPIP", "WndMultiModem", "WndMultiSerial", "WndMultiIPX",
                                     "WndMultiZelvoria", "WndMultiPlate"};
 
-bool Quitting(void) { return app_QuitFlag || app_Runner.done; }
+bool Quitting(void) { return app_Process.app_QuitFlag || runner_Process.app_Runner.done; }
 bool Online(int32_t type) { return type == -1 || type == -2; }
-int32_t Provider(void) { return app_Settings.CURRENT_PROVIDER; }
+int32_t Provider(void) { return settings_Process.app_Settings.CURRENT_PROVIDER; }
 
 // Entry n of the menu text table.
 const char* MenuText(uint32_t n) {
@@ -172,13 +172,13 @@ void SideShow(int32_t direction) {
     MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     int32_t type = Provider();
     if (Online(type)) {
-        if (direction) app_Settings.CONNECT_AGENT = app_Settings.CONNECT_AGENT ? 0 : 1;
-        if (c) mnu_TextAreaSetString(c, "TxtMPNWConnect", app_Settings.CONNECT_AGENT == 1 ? "MP_VIABROWSER" : "MP_VIADEFAULT");
+        if (direction) settings_Process.app_Settings.CONNECT_AGENT = settings_Process.app_Settings.CONNECT_AGENT ? 0 : 1;
+        if (c) mnu_TextAreaSetString(c, "TxtMPNWConnect", settings_Process.app_Settings.CONNECT_AGENT == 1 ? "MP_VIABROWSER" : "MP_VIADEFAULT");
     } else if (type == 2) {
-        int32_t port = app_Settings.PORT + direction;
+        int32_t port = settings_Process.app_Settings.PORT + direction;
         if (port > 4) port = 1;
         if (port <= 0) port = 4;
-        app_Settings.PORT = port;
+        settings_Process.app_Settings.PORT = port;
         char key[32];
         snprintf(key, sizeof key, "MP_SET_COM%d", (int)port);
         if (c) mnu_TextAreaSetString(c, "TxtMPSerial", key);
@@ -189,11 +189,11 @@ void EntriesBind(void) {
     MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     if (!c) return;
     auto end = [](int32_t) { mnu_MultiEditEnd(); };
-    mnu_EntryBind(c, "EntryMPCurCallsign", app_Settings.PLAYER_NAME, 21, end, "ARIAL10");
-    mnu_EntryBind(c, "EntryMPSessionPW", app_Settings.GAME_PASSWORD, 11, end, "ARIAL10");
-    mnu_EntryBind(c, "EntryMPIPAddr", app_Settings.IP_ADDRESS, 31, end, "ARIAL10");
-    mnu_EntryBind(c, "EntryMPModem", app_Settings.PHONE_NUMBER, 31, end, "ARIAL10");
-    mnu_EntryBind(c, "EntryPwEntry", app_Settings.GAME_PASSWORD, 11, nullptr, "ARIAL10");
+    mnu_EntryBind(c, "EntryMPCurCallsign", settings_Process.app_Settings.PLAYER_NAME, 21, end, "ARIAL10");
+    mnu_EntryBind(c, "EntryMPSessionPW", settings_Process.app_Settings.GAME_PASSWORD, 11, end, "ARIAL10");
+    mnu_EntryBind(c, "EntryMPIPAddr", settings_Process.app_Settings.IP_ADDRESS, 31, end, "ARIAL10");
+    mnu_EntryBind(c, "EntryMPModem", settings_Process.app_Settings.PHONE_NUMBER, 31, end, "ARIAL10");
+    mnu_EntryBind(c, "EntryPwEntry", settings_Process.app_Settings.GAME_PASSWORD, 11, nullptr, "ARIAL10");
 }
 
 void EditStart(const char* entry) {
@@ -244,7 +244,7 @@ void WaitPass(void) {
     plat_Sleep(5);
 }
 
-bool MainMinimised(void) { return app_MainHwnd && plat_WindowIsMinimized(app_MainHwnd); }
+bool MainMinimised(void) { return app_Process.app_MainHwnd && plat_WindowIsMinimized(app_Process.app_MainHwnd); }
 
 void MultiPage(void);
 
@@ -284,12 +284,12 @@ void PwDialogClose(int32_t accepted) {
 
 // The join loop: 0 joined, else an error code.
 int32_t JoinLoop(SessionEntry* e) {
-    uint32_t start = app_TickCount.load(std::memory_order_relaxed);
+    uint32_t start = runner_Process.app_TickCount.load(std::memory_order_relaxed);
     for (;;) {
         app_PumpMessagesEx();
-        text_ToUpper(app_Settings.GAME_PASSWORD);
-        int32_t r = net_JoinSessionByIndex(e->index, app_Settings.GAME_PASSWORD);
-        if (app_TickCount.load(std::memory_order_relaxed) - start > kJoinTicks || Quitting()) {
+        text_ToUpper(settings_Process.app_Settings.GAME_PASSWORD);
+        int32_t r = net_JoinSessionByIndex(e->index, settings_Process.app_Settings.GAME_PASSWORD);
+        if (runner_Process.app_TickCount.load(std::memory_order_relaxed) - start > kJoinTicks || Quitting()) {
             net_CancelJoin();
             return 4;
         }
@@ -309,12 +309,12 @@ void Join(void) {
     int32_t type = Provider();
     if (Online(type)) {
         char command[256];
-        snprintf(command, sizeof command, "update.exe %lu /LOG /WIZ:%s", (unsigned long)(uintptr_t)app_MainHwnd,
+        snprintf(command, sizeof command, "update.exe %lu /LOG /WIZ:%s", (unsigned long)(uintptr_t)app_Process.app_MainHwnd,
                  "KRX.WIZ");
         int32_t r = mnu_RunProcess(command, 1, nullptr, kTempOutput);
         plat_FileDelete(kTempOutput);
         if (r == 0 || r == -1) mnu_OnlineServiceLaunch(-1);
-        if ((r == -1 || r == 2) && app_MainHwnd) plat_WindowShow(app_MainHwnd, PLAT_SW_RESTORE);
+        if ((r == -1 || r == 2) && app_Process.app_MainHwnd) plat_WindowShow(app_Process.app_MainHwnd, PLAT_SW_RESTORE);
         return;
     }
     mnu_MultiEditEnd();
@@ -324,7 +324,7 @@ void Join(void) {
         menu_Process.mnu_multi.mnu_Multi.joining = 0;
         return;
     }
-    if ((e->words[0] & 1) && !app_Settings.GAME_PASSWORD[0]) {
+    if ((e->words[0] & 1) && !settings_Process.app_Settings.GAME_PASSWORD[0]) {
         menu_Process.mnu_multi.mnu_Multi.pwAccepted = 0;
         PwDialogOpen();
         while (menu_Process.mnu_multi.mnu_Multi.pwOpen && !Quitting()) {
@@ -348,7 +348,7 @@ void Join(void) {
     int32_t error = JoinLoop(e);
     if (!error) {
         world_Process.level.level_GameMode = GameModeFlags{0, 0, 0, 1, 0};
-        if (net_CreateLocalPlayer(app_Settings.PLAYER_NAME, 0) == 1) {
+        if (net_CreateLocalPlayer(settings_Process.app_Settings.PLAYER_NAME, 0) == 1) {
             error = 5;
         } else {
             int32_t r = net_GetServerId(kJoinTicks / 40);
@@ -357,9 +357,9 @@ void Join(void) {
         }
     }
     if (!error) {
-        app_Runner.nextState = &WndLoading;
-        app_Runner.followOn2 = &net_InFlightStates[NET_STATE_CLIENT];
-        app_Runner.followOn1 = &WndMulti;
+        runner_Process.app_Runner.nextState = &WndLoading;
+        runner_Process.app_Runner.followOn2 = &net_InFlightStates[NET_STATE_CLIENT];
+        runner_Process.app_Runner.followOn1 = &WndMulti;
         menu_Process.mnu_main.mnu_LeaveFlag = 1;
         StatusSet(MenuText(27));
         return;
@@ -396,7 +396,7 @@ void MultiPage(void) {
 }  // namespace
 
 void mnu_MultiEnter(void) {
-    menu_Process.mnu_multi.mnu_Multi.savedKeepRunning = app_KeepRunningFlag.load(std::memory_order_acquire);
+    menu_Process.mnu_multi.mnu_Multi.savedKeepRunning = runner_Process.app_KeepRunningFlag.load(std::memory_order_acquire);
     app_TimerTickEnable(1);
     bool loaded = menu_Process.mnu_tables.mnu_Context && menu_Process.mnu_tables.mnu_Context->callbacks == mnu_CallbackTable;
     menu_Process.mnu_main.mnu_LeaveFlag = 0;
@@ -433,14 +433,14 @@ void mnu_MultiEnter(void) {
     mnu_WindowShow(c, "WndMulti");
     mnu_CursorSet(c, "Cursor1");
     menu_Process.mnu_main.mnu_HoverCount = 0;
-    app_Runner.followOn2 = nullptr;
+    runner_Process.app_Runner.followOn2 = nullptr;
     SideShow(0);
     mnu_Update(c);
     mnu_MultiStatusUpdate();
     // The service's page stays in front while it is open.
-    if (menu_Process.mnu_process.mnu_PageWindow != -1 && plat_TopLevelExists(menu_Process.mnu_process.mnu_PageWindow) && app_MainHwnd)
-        plat_WindowShow(app_MainHwnd, PLAT_SW_MINIMIZE);
-    bool fromMain = app_Runner.prevState == &WndMain;
+    if (menu_Process.mnu_process.mnu_PageWindow != -1 && plat_TopLevelExists(menu_Process.mnu_process.mnu_PageWindow) && app_Process.app_MainHwnd)
+        plat_WindowShow(app_Process.app_MainHwnd, PLAT_SW_MINIMIZE);
+    bool fromMain = runner_Process.app_Runner.prevState == &WndMain;
     mnu_TransitionSet(c, fromMain ? menu_Process.mnu_main.mnu_TransForward : menu_Process.mnu_main.mnu_TransBack, "WndMulti", MultiPage,
                       fromMain ? "TRANSITION_IN" : "TRANSITION_OUT", nullptr);
 }
@@ -455,7 +455,7 @@ int32_t mnu_MultiFrame(void) {
         else if (nk)
             mnu_OnlineServiceLaunch(0);
         if (menu_Process.mnu_process.mnu_PageWindow != -1 && !plat_TopLevelExists(menu_Process.mnu_process.mnu_PageWindow)) {
-            if (app_MainHwnd) plat_WindowShow(app_MainHwnd, PLAT_SW_RESTORE);
+            if (app_Process.app_MainHwnd) plat_WindowShow(app_Process.app_MainHwnd, PLAT_SW_RESTORE);
             menu_Process.mnu_process.mnu_PageWindow = -1;
             break;
         }
@@ -497,7 +497,7 @@ void mnu_MultiLeave(void) {
     menu_Process.mnu_multi.mnu_Multi.status[0] = 0;
     menu_Process.mnu_multi.mnu_Multi.statusChanged = 0;
     for (MnuSessionButton& b : menu_Process.mnu_multi.mnu_Multi.buttons) b.button = nullptr;
-    text_ToUpper(app_Settings.GAME_PASSWORD);
+    text_ToUpper(settings_Process.app_Settings.GAME_PASSWORD);
 }
 
 namespace {
@@ -506,7 +506,7 @@ namespace {
 
 void SideTextShow(void) {
     char key[32];
-    snprintf(key, sizeof key, "MP_OPT_SIDE%d", (int)app_Settings.RAW_SIDE);
+    snprintf(key, sizeof key, "MP_OPT_SIDE%d", (int)settings_Process.app_Settings.RAW_SIDE);
     if (menu_Process.mnu_tables.mnu_Context) mnu_TextAreaSetString(menu_Process.mnu_tables.mnu_Context, "TxtMPSide", key);
 }
 
@@ -514,7 +514,7 @@ void SquadEditEnd(int32_t) {
     MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     if (!c) return;
     for (const char* e : {"EntrySQName", "EntrySQPW", "EntrySidePW"}) mnu_EntryEnd(c, e);
-    if (app_Settings.SQUADRON_NAME[0]) {
+    if (settings_Process.app_Settings.SQUADRON_NAME[0]) {
         mnu_WindowShow(c, "WndMultiPw");
         mnu_WindowOpen(c, "WndMultiPw");
     } else {
@@ -544,16 +544,16 @@ void mnu_MultiOptionEnter(void) {
     mnu_WindowOpen(c, "WndMultiOption");
     mnu_WindowShow(c, "WndMultiOption");
     mnu_CursorSet(c, "Cursor1");
-    if (app_Settings.SQUADRON_NAME[0]) {
+    if (settings_Process.app_Settings.SQUADRON_NAME[0]) {
         mnu_WindowShow(c, "WndMultiPw");
         mnu_WindowOpen(c, "WndMultiPw");
     }
     mnu_ButtonTextAreaSet(c, "EntrySQName", "BtnMPSquad");
     mnu_ButtonTextAreaSet(c, "EntrySQPW", "BtnMPSquadPW");
     mnu_ButtonTextAreaSet(c, "EntrySidePW", "BtnMPSidePW");
-    mnu_EntryBind(c, "EntrySQName", app_Settings.SQUADRON_NAME, 21, SquadEditEnd, "ARIAL10");
-    mnu_EntryBind(c, "EntrySQPW", app_Settings.SQUADRON_PASSWORD, 11, SquadEditEnd, "ARIAL10");
-    mnu_EntryBind(c, "EntrySidePW", app_Settings.SIDE_PASSWORD, 11, SquadEditEnd, "ARIAL10");
+    mnu_EntryBind(c, "EntrySQName", settings_Process.app_Settings.SQUADRON_NAME, 21, SquadEditEnd, "ARIAL10");
+    mnu_EntryBind(c, "EntrySQPW", settings_Process.app_Settings.SQUADRON_PASSWORD, 11, SquadEditEnd, "ARIAL10");
+    mnu_EntryBind(c, "EntrySidePW", settings_Process.app_Settings.SIDE_PASSWORD, 11, SquadEditEnd, "ARIAL10");
     mnu_AcceptKeyCallbackSet(cbMPOptAcept);
     mnu_CancelKeyCallbackSet(cbMPOptAcept);
     for (const char* b : {"BtnMPSquad", "BtnMPSquadPW", "BtnMPSidePW"}) mnu_ButtonSetFlags(c, b, MNU_BUTTON_LATCHING);
@@ -615,22 +615,22 @@ int32_t mnu_MultiConnect(void) {
         break;
     case 2: {
         net_DriverSelect(0);
-        NetSerialSettings s = {(uint32_t)app_Settings.PORT, (uint32_t)app_Settings.BAUD_RATE, 0, 0, 0};
+        NetSerialSettings s = {(uint32_t)settings_Process.app_Settings.PORT, (uint32_t)settings_Process.app_Settings.BAUD_RATE, 0, 0, 0};
         ok = net_DriverInit() == 0 && net_ConnectSerial(&s) == 0;
         break;
     }
     case 3:
         net_DriverSelect(0);
         if (net_DriverInit() != 0) break;
-        if (!app_Settings.PHONE_NUMBER[0]) {
+        if (!settings_Process.app_Settings.PHONE_NUMBER[0]) {
             ErrorSet(9);
             return 0;
         }
-        if (net_ConnectModem(app_Settings.PHONE_NUMBER) != 0) {
+        if (net_ConnectModem(settings_Process.app_Settings.PHONE_NUMBER) != 0) {
             ErrorSet(3);
             return 0;
         }
-        menu_Process.mnu_multi.mnu_Multi.modemDeadline = app_TickCount.load(std::memory_order_relaxed) + kModemTicks;
+        menu_Process.mnu_multi.mnu_Multi.modemDeadline = runner_Process.app_TickCount.load(std::memory_order_relaxed) + kModemTicks;
         return 1;
     default: {
         net_ConnectionClose();
@@ -638,7 +638,7 @@ int32_t mnu_MultiConnect(void) {
         if (net_DriverInit() != 0) break;
         net_SetPorts(menu_Process.mnu_multi.mnu_MultiPort, menu_Process.mnu_multi.mnu_MultiPort);
         net_SetDynamicPortUsage(0);
-        if (net_ConnectTcpip(app_Settings.IP_ADDRESS) != 0) break;
+        if (net_ConnectTcpip(settings_Process.app_Settings.IP_ADDRESS) != 0) break;
         uint32_t port = menu_Process.mnu_multi.mnu_MultiPort;
         net_GetRecvPort(&port);
         ok = true;
@@ -672,8 +672,8 @@ void mnu_MultiEditEnd(void) {
     if (c)
         for (const char* e : kEntries) mnu_EntryEnd(c, e);
     Repaint("WndMulti");
-    if (!mnu_TextVisible(app_Settings.PLAYER_NAME))
-        text_CopyZ(app_Settings.PLAYER_NAME, "NEWBIE", sizeof app_Settings.PLAYER_NAME);
+    if (!mnu_TextVisible(settings_Process.app_Settings.PLAYER_NAME))
+        text_CopyZ(settings_Process.app_Settings.PLAYER_NAME, "NEWBIE", sizeof settings_Process.app_Settings.PLAYER_NAME);
     for (const char* b : {"BtnMPCallSign", "BtnMPTcpIp", "BtnMPModem", "BtnMPSessionPW"}) SetState(b, MNU_STATE_NORMAL);
 }
 
@@ -726,7 +726,7 @@ void mnu_MultiStatusUpdate(void) {
     net_SessionListFlush();
     int32_t r = net_EnumSessionsStart();
     if (modem) {
-        if ((int32_t)(app_TickCount.load(std::memory_order_relaxed) - menu_Process.mnu_multi.mnu_Multi.modemDeadline) > 0)
+        if ((int32_t)(runner_Process.app_TickCount.load(std::memory_order_relaxed) - menu_Process.mnu_multi.mnu_Multi.modemDeadline) > 0)
             ErrorSet(4);
         else if (r == -1)
             ErrorSet(3);
@@ -755,7 +755,7 @@ void cbMPBack(int32_t) {
     // Another program's page window is not ours to close: it is forgotten.
     menu_Process.mnu_process.mnu_PageWindow = -1;
     mnu_MultiReset();
-    app_Runner.nextState = &WndMain;
+    runner_Process.app_Runner.nextState = &WndMain;
     menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }
 
@@ -764,12 +764,12 @@ void cbMPOpt(int32_t) {
     // Another program's page window is not ours to close: it is forgotten.
     menu_Process.mnu_process.mnu_PageWindow = -1;
     mnu_MultiReset();
-    app_Runner.nextState = &WndMultiOption;
+    runner_Process.app_Runner.nextState = &WndMultiOption;
     menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }
 
 void cbMPHost(int32_t) {
-    app_Runner.nextState = &WndHost;
+    runner_Process.app_Runner.nextState = &WndHost;
     menu_Process.mnu_main.mnu_LeaveFlag = 1;
     mnu_MultiReset();
 }
@@ -791,10 +791,10 @@ void cbMPSessionPW(int32_t) { EditStart("EntryMPSessionPW"); }
 void cbMPConLeft(int32_t direction) {
     StepPrepare();
     if (!menu_Process.mnu_tables.mnu_Context || !mnu_TextAreaFind(menu_Process.mnu_tables.mnu_Context, "TxtMPCurConnection")) return;
-    int32_t type = app_Settings.CURRENT_PROVIDER + direction;
+    int32_t type = settings_Process.app_Settings.CURRENT_PROVIDER + direction;
     if (type > 3) type = -1;
     if (type < -1) type = 3;
-    app_Settings.CURRENT_PROVIDER = type;
+    settings_Process.app_Settings.CURRENT_PROVIDER = type;
     ConnectionShow();
     // The new type's own row (the serial port, the service's way in) shows
     // its setting at once, as on entry.
@@ -815,7 +815,7 @@ void cbMPPwCancel(int32_t) { PwDialogClose(0); }
 
 void cbMPOptAcept(int32_t) {
     if (menu_Process.mnu_main.mnu_LeaveFlag) return;
-    app_Runner.nextState = &WndMulti;
+    runner_Process.app_Runner.nextState = &WndMulti;
     menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }
 
@@ -833,9 +833,9 @@ void cbMPOptSidePW(int32_t) {
 }
 
 void cbMPOptSideTog(int32_t direction) {
-    int32_t side = app_Settings.RAW_SIDE + direction;
+    int32_t side = settings_Process.app_Settings.RAW_SIDE + direction;
     if (side < 0) side = 2;
     if (side > 2) side = 0;
-    app_Settings.RAW_SIDE = side;
+    settings_Process.app_Settings.RAW_SIDE = side;
     SideTextShow();
 }

@@ -295,7 +295,7 @@ void mnu_NewCampEnter(void) {
     mnu_TextAreaLink(c, "TxtNCCurCamp", "BtnNCP3Right");
     SubPageShow(0);
     mnu_Update(c);
-    const bool back = app_Runner.prevState == &WndMisBrief;
+    const bool back = runner_Process.app_Runner.prevState == &WndMisBrief;
     mnu_TransitionSet(c, back ? menu_Process.mnu_main.mnu_TransBack : menu_Process.mnu_main.mnu_TransForward, "WndNewCamp", NewCampPage,
                       back ? "TRANSITION_OUT" : "TRANSITION_IN", nullptr);
 }
@@ -421,9 +421,9 @@ void cbNCAccept(int32_t) {
     const int32_t campaign = Campaign(), mission = Mission();
     menu_Process.mnu_quick.mnu_UserMissionName[0] = 0;
     mnu_MissionSelect(campaign, mission);
-    app_Runner.nextState = &WndMisBrief;
-    app_Runner.followOn1 = &WndNewCamp;
-    app_Runner.followOn2 = &WndNewCamp;
+    runner_Process.app_Runner.nextState = &WndMisBrief;
+    runner_Process.app_Runner.followOn1 = &WndNewCamp;
+    runner_Process.app_Runner.followOn2 = &WndNewCamp;
     menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }
 

@@ -102,7 +102,7 @@ void EnablePair(const char* left, const char* right, bool on) {
 }
 
 int32_t* SliderSetting(int32_t id) {
-    AppSettings& s = app_Settings;
+    AppSettings& s = settings_Process.app_Settings;
     switch (id) {
     case MNU_OPT_SFX: return &s.SFX_VOLUME;
     case MNU_OPT_MUSIC: return &s.MUSIC_VOLUME;
@@ -153,7 +153,7 @@ bool CardMode(int32_t width, int32_t height, int32_t bits, int32_t depthBuffer) 
 
 void ThreeDRows(void) {
     MnuOptionState& o = menu_Process.mnu_option.mnu_Option;
-    AppSettings& s = app_Settings;
+    AppSettings& s = settings_Process.app_Settings;
     if (!o.card) s.ENABLE_3D = 0;
     int32_t status = StartStatus();
     bool allow1024 = true;
@@ -194,7 +194,7 @@ void ThreeDRows(void) {
         EnablePair("BtnOpt5Left", "BtnOpt5Right", false);
         EnablePair("BtnOpt6Left", "BtnOpt6Right", false);
     }
-    if (app_StartupOptions & APP_OPTION_SOFTWARE) {
+    if (app_Process.app_StartupOptions & APP_OPTION_SOFTWARE) {
         SetString("TxtOptScreen3D", "NOT_AVAIL");
         EnablePair("BtnOpt3Left", "BtnOpt3Right", false);
     }
@@ -211,7 +211,7 @@ void JoystickRows(void) {
     }
     SetText("TxtOptCurrentJoy", o.joystick->productName ? o.joystick->productName : "");
     if (o.joystick->forceFeedback) {
-        SetString("TxtOptForceFeedback", app_Settings.feedbackOff ? "DISABLED" : "ENABLED");
+        SetString("TxtOptForceFeedback", settings_Process.app_Settings.feedbackOff ? "DISABLED" : "ENABLED");
         EnablePair("BtnOpt3V2Left", "BtnOpt3V2Right", true);
     } else {
         SetString("TxtOptForceFeedback", "NOTAVAIL");
@@ -225,7 +225,7 @@ void OnOff(const char* area, int32_t value) { SetString(area, value ? "ENABLED" 
 // equals the setting.
 void LayoutName(void) {
     for (int32_t i = 0; i < INMAP_JOYSTICK_LAYOUT_COUNT && inmap_JoystickLayouts[i].name; i++)
-        if (inmap_JoystickLayouts[i].layout == app_Settings.JOYSTICK_LAYOUT) {
+        if (inmap_JoystickLayouts[i].layout == settings_Process.app_Settings.JOYSTICK_LAYOUT) {
             SetString("TxtOptJoyType", inmap_JoystickLayouts[i].name);
             return;
         }
@@ -373,7 +373,7 @@ int32_t mnu_OptSliderKnobX(int32_t id, int32_t value, int32_t knobWidth) {
 
 void mnu_OptKnobsRead(void) {
     MnuOptionState& o = menu_Process.mnu_option.mnu_Option;
-    AppSettings& s = app_Settings;
+    AppSettings& s = settings_Process.app_Settings;
     // The knob has fewer places than the setting has values: a knob that
     // still stands where its setting puts it leaves the setting as it is,
     // but at either end of the track it gives the end's value.
@@ -415,7 +415,7 @@ void cbOptSliderMinus(int32_t id) {
 // Pages.
 
 void mnu_OptPageTexts(void) {
-    const AppSettings& s = app_Settings;
+    const AppSettings& s = settings_Process.app_Settings;
     OnOff("TxtOptEasy", s.EASY_TARGET_CUE);
     OnOff("TxtOptCock", s.SMOOTH_COCKPIT_CAMERA);
     OnOff("TxtOptDlg", s.AUX_VOICE_DIALOG);
@@ -495,7 +495,7 @@ void mnu_OptPageChange(int32_t step) {
 void cbOptPageTog(int32_t step) { mnu_OptPageChange(step < 0 ? -1 : 1); }
 
 void cbOptAccept(int32_t) {
-    app_Runner.nextState = &WndMain;
+    runner_Process.app_Runner.nextState = &WndMain;
     menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }
 
@@ -504,7 +504,7 @@ void cbOptAccept(int32_t) {
 
 void cbOptTog(int32_t argument) {
     MnuOptionState& o = menu_Process.mnu_option.mnu_Option;
-    AppSettings& s = app_Settings;
+    AppSettings& s = settings_Process.app_Settings;
     int32_t code = argument, step = 0;
     if (argument >= 65535) {
         code = argument - 65535;
@@ -588,7 +588,7 @@ void cbOptTog(int32_t argument) {
 void cbOptJoy(int32_t which) {
     MnuOptionState& o = menu_Process.mnu_option.mnu_Option;
     if (which == 2) {
-        Flip(&app_Settings.feedbackOff);
+        Flip(&settings_Process.app_Settings.feedbackOff);
     } else if (o.joystick) {
         _EJOY_INFO* next = which == 0 ? o.joystick->prev : o.joystick->next;
         if (next) o.joystick = next;
@@ -635,7 +635,7 @@ void cbOptVidQuestion(int32_t) {
     }
     if (status == 0) {
         const char* working = Str("OPT_3D_WORKING");
-        const char* state = Str(app_Settings.ENABLE_3D ? "ENABLED" : "DISABLED");
+        const char* state = Str(settings_Process.app_Settings.ENABLE_3D ? "ENABLED" : "DISABLED");
         DialogLine(1, label && working && state, "%s: %s ( %s )", label, working, state);
     } else if (status == -8) {
         const char* na = Str("NOT_AVAIL");
@@ -803,8 +803,8 @@ void mnu_OptionEnter(void) {
     o.top = 0;
     mnu_OptRemapKnobPlace(MNU_OPT_KNOB_TOP);
 
-    if (app_Settings.GAME_RESOLUTION == 2 && !menu_Process.mnu_main.mnu_Allow1024) app_Settings.GAME_RESOLUTION = 1;
-    o.joystick = ejoy_InfoFindByGuid(app_Settings.JOYSTICK_INSTANCE);
+    if (settings_Process.app_Settings.GAME_RESOLUTION == 2 && !menu_Process.mnu_main.mnu_Allow1024) settings_Process.app_Settings.GAME_RESOLUTION = 1;
+    o.joystick = ejoy_InfoFindByGuid(settings_Process.app_Settings.JOYSTICK_INSTANCE);
     o.card = app_Hw3dSelected;
     o.page = 1;
     mnu_OptPageChange(0);
@@ -843,7 +843,7 @@ void mnu_OptionLeave(void) {
     o.keyWatch = nullptr;
     o.joyWatch = nullptr;
     mnu_OptCaptureEnd(0);
-    music_SetVolume(app_Settings.MUSIC_PLAY ? app_Settings.MUSIC_VOLUME : 0);
+    music_SetVolume(settings_Process.app_Settings.MUSIC_PLAY ? settings_Process.app_Settings.MUSIC_VOLUME : 0);
     music_SetVariable(0, 0);
     for (MnuImageArea*& k : o.knobs) k = nullptr;
     o.remapKnob = nullptr;

@@ -21,7 +21,7 @@ namespace {
 
 const char kTempOutput[] = "$$TMPEXE.$$";
 
-bool Quitting(void) { return app_QuitFlag || app_Runner.done; }
+bool Quitting(void) { return app_Process.app_QuitFlag || runner_Process.app_Runner.done; }
 
 // One pass of a wait for a child: the messages, then a little real time for
 // the child. A headless run's virtual clock stands meanwhile, so the script
@@ -55,10 +55,10 @@ int FindPage(int64_t handle, const char* title, void* context) {
 
 int FindNk(int64_t, const char* title, void*) { return strstr(title, "[NK=") ? 1 : 0; }
 
-bool MainMinimised(void) { return app_MainHwnd && plat_WindowIsMinimized(app_MainHwnd); }
+bool MainMinimised(void) { return app_Process.app_MainHwnd && plat_WindowIsMinimized(app_Process.app_MainHwnd); }
 
 void RestoreMain(void) {
-    if (app_MainHwnd) plat_WindowShow(app_MainHwnd, PLAT_SW_RESTORE);
+    if (app_Process.app_MainHwnd) plat_WindowShow(app_Process.app_MainHwnd, PLAT_SW_RESTORE);
     app_PumpMessagesEx();
 }
 
@@ -96,14 +96,14 @@ int32_t mnu_ServicePageFind(void) {
 
 void mnu_OnlineServiceLaunch(int32_t mode) {
     mnu_MultiSearchStop();
-    if (app_MainHwnd) plat_WindowShow(app_MainHwnd, PLAT_SW_MINIMIZE);
+    if (app_Process.app_MainHwnd) plat_WindowShow(app_Process.app_MainHwnd, PLAT_SW_MINIMIZE);
     app_PumpMessagesEx();
-    switch (app_Settings.CONNECT_AGENT) {
+    switch (settings_Process.app_Settings.CONNECT_AGENT) {
     case 0:
         snprintf(menu_Process.mnu_process.mnu_CommandBuffer, sizeof menu_Process.mnu_process.mnu_CommandBuffer, "%s", "zelvoria.exe");
         if (!file_ExistsOnDisk("zelvoria.exe")) {
             const MnuString* s = menu_Process.mnu_tables.mnu_Context ? mnu_StringFind(menu_Process.mnu_tables.mnu_Context, "MM_TARV_ERROR") : nullptr;
-            plat_MessageBox(app_MainHwnd, s && s->text ? s->text : "MM_TARV_ERROR", app_Title,
+            plat_MessageBox(app_Process.app_MainHwnd, s && s->text ? s->text : "MM_TARV_ERROR", app_Process.app_Title,
                             MB_TOPMOST | MB_SETFOREGROUND | MB_ICONWARNING);
             RestoreMain();
             return;
@@ -134,9 +134,9 @@ void mnu_OnlineServiceLaunch(int32_t mode) {
     }
     RestoreMain();
     if (mnu_ServicePageFind() == 1) {
-        app_Runner.nextState = &WndLaunch;
+        runner_Process.app_Runner.nextState = &WndLaunch;
         menu_Process.mnu_process.mnu_PageSeen = 1;
-        app_Runner.followOn1 = &WndMulti;
+        runner_Process.app_Runner.followOn1 = &WndMulti;
         menu_Process.mnu_main.mnu_LeaveFlag = 1;
     }
 }

@@ -75,7 +75,7 @@ void DamagedReport(const DamagedMissions& d) {
     else
         snprintf(text, sizeof text, "The mission files %s%s are damaged and could not be read; they are left out of "
                  "the mission list.", d.names, more);
-    plat_MessageBox(app_MainHwnd, text, app_Title, MB_OK | MB_ICONWARNING);
+    plat_MessageBox(app_Process.app_MainHwnd, text, app_Process.app_Title, MB_OK | MB_ICONWARNING);
 }
 
 void LoadFile(int32_t n, MnuMissionHeader*** tail, DamagedMissions* damaged) {
@@ -113,7 +113,7 @@ void LoadFile(int32_t n, MnuMissionHeader*** tail, DamagedMissions* damaged) {
             h->available = 1;
         } else {
             menu_Process.mnu_quick.mnu_MissionFileCounts[1 + n]++;
-            h->available = (app_StartupOptions & kUnlockAll) || app_Settings.HIGHEST_COMPLETED_MISSION[n] >= i ||
+            h->available = (app_Process.app_StartupOptions & kUnlockAll) || settings_Process.app_Settings.HIGHEST_COMPLETED_MISSION[n] >= i ||
                            (h->header[kAlwaysAvailableByte] & 1);
         }
         orf_Free(m);
@@ -374,7 +374,7 @@ void mnu_QuickEnter(void) {
     mnu_CancelKeyCallbackSet(cbQMBack);
     mnu_QuickScrollButtonsUpdate();
     mnu_Update(c);
-    bool fromBriefing = app_Runner.prevState == &WndMisBrief;
+    bool fromBriefing = runner_Process.app_Runner.prevState == &WndMisBrief;
     mnu_TransitionSet(c, fromBriefing ? menu_Process.mnu_main.mnu_TransBack : menu_Process.mnu_main.mnu_TransForward, "WndQuickMis", QuickPage,
                       fromBriefing ? "TRANSITION_OUT" : "TRANSITION_IN", nullptr);
 }
@@ -463,9 +463,9 @@ void mnu_QuickScrollButtonsUpdate(void) {
 void cbQMAccept(int32_t) {
     if (menu_Process.mnu_main.mnu_LeaveFlag) return;
     if (!mnu_QuickMissionCurrent() && !menu_Process.mnu_quick.mnu_UserMissionName[0]) return;
-    app_Runner.nextState = &WndMisBrief;
-    app_Runner.followOn1 = &WndQuickMis;
-    app_Runner.followOn2 = &WndQuickMis;
+    runner_Process.app_Runner.nextState = &WndMisBrief;
+    runner_Process.app_Runner.followOn1 = &WndQuickMis;
+    runner_Process.app_Runner.followOn2 = &WndQuickMis;
     menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }
 
@@ -522,7 +522,7 @@ bool UserMissionRead(MnuContext* c) {
             char text[400];
             snprintf(text, sizeof text, "The mission file %s %s.", menu_Process.mnu_quick.mnu_UserMissionName,
                      there ? "is damaged and could not be read" : "could not be found");
-            plat_MessageBox(app_MainHwnd, text, app_Title, MB_OK | MB_ICONWARNING);
+            plat_MessageBox(app_Process.app_MainHwnd, text, app_Process.app_Title, MB_OK | MB_ICONWARNING);
         }
         menu_Process.mnu_quick.mnu_UserMissionName[0] = 0;
         return false;
@@ -546,9 +546,9 @@ bool UserMissionRead(MnuContext* c) {
 void cbQMUser(int32_t) {
     MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     // The dialog needs the menus in a window.
-    int32_t windowed = app_Settings.menuWindowed;
+    int32_t windowed = settings_Process.app_Settings.menuWindowed;
     if (!windowed) {
-        app_Settings.menuWindowed = 1;
+        settings_Process.app_Settings.menuWindowed = 1;
         mnu_DisplaySetup();
         if (c) mnu_WindowRefresh(c, "WndQuickMis", nullptr, 0);
     }
@@ -563,7 +563,7 @@ void cbQMUser(int32_t) {
     if (!chosen) menu_Process.mnu_quick.mnu_UserMissionName[0] = 0;
     if (UserMissionRead(c)) cbQMAccept(0);
     if (!windowed) {
-        app_Settings.menuWindowed = 0;
+        settings_Process.app_Settings.menuWindowed = 0;
         mnu_DisplaySetup();
     }
     if (c) mnu_WindowRefresh(c, "WndQuickMis", nullptr, 0);

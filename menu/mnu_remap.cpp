@@ -45,7 +45,7 @@ void RowsName(void) {
 
 // The page's device kind and layout.
 int32_t Kind(void) { return menu_Process.mnu_option.mnu_Option.page == 6 ? INMAP_KIND_JOYSTICK : INMAP_KIND_KEYBOARD; }
-int32_t Layout(void) { return menu_Process.mnu_option.mnu_Option.page == 6 ? app_Settings.JOYSTICK_LAYOUT : 0; }
+int32_t Layout(void) { return menu_Process.mnu_option.mnu_Option.page == 6 ? settings_Process.app_Settings.JOYSTICK_LAYOUT : 0; }
 
 bool OfPage(const _INMAP_INPUT* in) { return in->kind == Kind() && in->layout == Layout(); }
 

@@ -27,7 +27,7 @@ void tacmap_PilotTotalsAdd(const TacmapStatistics* s, uint32_t minutes) {
 
 void tacmap_MissionScoreAdd(const TacmapStatistics* s) {
     // The aircraft record carries no points word of its own yet: P is 0.
-    const int32_t score = tacmap_MissionScore(s, 0, sim_Flight.goals.tacmap_BonusDone, app_Settings.LOADOUT_TYPE == 1);
+    const int32_t score = tacmap_MissionScore(s, 0, sim_Flight.goals.tacmap_BonusDone, settings_Process.app_Settings.LOADOUT_TYPE == 1);
     mnu_PilotSet32(MNU_PILOT_SCORE, mnu_PilotGet32(MNU_PILOT_SCORE) + static_cast<uint32_t>(score));
     plat_SimLog("goals", "mission score=%d", score);
 }

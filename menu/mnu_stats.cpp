@@ -170,7 +170,7 @@ void mnu_StatsDraw(void) {
 
 void cbStatsBack(int32_t) {
     if (menu_Process.mnu_main.mnu_LeaveFlag) return;
-    app_Runner.nextState = &WndMisBrief;
+    runner_Process.app_Runner.nextState = &WndMisBrief;
     menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }
 
@@ -181,7 +181,7 @@ namespace {
 
 constexpr uint32_t kSplashTicks = 1200;
 
-uint32_t Now(void) { return app_TickCount.load(std::memory_order_relaxed); }
+uint32_t Now(void) { return runner_Process.app_TickCount.load(std::memory_order_relaxed); }
 
 void SplashPage(void) { WindowPage("WndSplash"); }
 
@@ -214,12 +214,12 @@ void mnu_SplashDraw(void) {
 }
 
 void mnu_SplashLeave(void) {
-    app_Runner.nextState = nullptr;
-    app_Runner.chainEnded = 1;
+    runner_Process.app_Runner.nextState = nullptr;
+    runner_Process.app_Runner.chainEnded = 1;
 }
 
 void cbSplashExit(int32_t) {
-    app_Runner.nextState = nullptr;
-    app_Runner.chainEnded = 1;
+    runner_Process.app_Runner.nextState = nullptr;
+    runner_Process.app_Runner.chainEnded = 1;
     menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }

@@ -59,9 +59,9 @@ void mnu_AnimeEnter(void) {
     menu_Process.mnu_teletype.mnu_AnimeEndCountdown = kEndTicks;
     menu_Process.mnu_teletype.started = 0;
     menu_Process.mnu_teletype.backgroundDrawn = 0;
-    app_Runner.nextState = &WndLoading;
-    app_Runner.followOn1 = &WndMisBrief;
-    app_Runner.followOn2 = &net_InFlightStates[NET_STATE_BRIDGE];
+    runner_Process.app_Runner.nextState = &WndLoading;
+    runner_Process.app_Runner.followOn1 = &WndMisBrief;
+    runner_Process.app_Runner.followOn2 = &net_InFlightStates[NET_STATE_BRIDGE];
     menu_Process.mnu_teletype.mark = nullptr;
     const MnuMissionHeader* h = mnu_QuickMissionCurrent();
     if (menu_Process.mnu_quick.mnu_GameMode != 1 && c && h) {
@@ -251,13 +251,13 @@ void mnu_AnimeType(MnuAnimePage* page) {
 void mnu_AnimePage(void) { AnimePageDraw(); }
 
 void cbAnimeAccept(int32_t) {
-    app_Runner.nextState = &WndLoading;
-    app_Runner.followOn1 = &WndMisBrief;
-    app_Runner.followOn2 = &net_InFlightStates[NET_STATE_BRIDGE];
+    runner_Process.app_Runner.nextState = &WndLoading;
+    runner_Process.app_Runner.followOn1 = &WndMisBrief;
+    runner_Process.app_Runner.followOn2 = &net_InFlightStates[NET_STATE_BRIDGE];
     menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }
 
 void cbAnimeBack(int32_t) {
-    app_Runner.nextState = &WndMisBrief;
+    runner_Process.app_Runner.nextState = &WndMisBrief;
     menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }

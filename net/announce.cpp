@@ -33,7 +33,7 @@ void app_ServerDefaultsSet(void) {
     net_Process.announce.Announce.enable = 1;
     net_Process.announce.Announce.masterPort = 3875;
     // Copies on one machine announce from different ports.
-    net_Process.announce.Announce.otherCopies = app_VersionRecord.instance > 1 ? app_VersionRecord.instance - 1 : 0;
+    net_Process.announce.Announce.otherCopies = app_Process.app_VersionRecord.instance > 1 ? app_Process.app_VersionRecord.instance - 1 : 0;
     net_Process.announce.Announce.masterAddress[0] = 0;
     net_Process.announce.Announce.masterIp = 0;
     CopyBounded(net_Process.announce.Announce.idPassword, sizeof net_Process.announce.Announce.idPassword, "qolvatz");
@@ -197,7 +197,7 @@ int32_t Server_AnnounceTextBuild(char* out, size_t cap, const AnnounceFields* f)
     return (r < 0 || (size_t)r >= cap) ? -1 : r;
 }
 
-static bool InternetGame(void) { return app_Settings.CURRENT_PROVIDER == -1; }
+static bool InternetGame(void) { return settings_Process.app_Settings.CURRENT_PROVIDER == -1; }
 
 // Sockets are opened and datagrams sent only when there is a master server
 // to send them to: a server without one holds no port it never reads.
@@ -219,7 +219,7 @@ void Server_AnnounceOpen(void) {
             plat_MessageBox(0,
                             "Error!  Can't initialize winsock.\n\nEither you don't have a winsock dll, or\n"
                             "the receive port is already used.",
-                            app_Title, MB_ICONERROR);
+                            app_Process.app_Title, MB_ICONERROR);
             return;
         }
         net_Process.announce.Announce.masterIp = net_ResolveHost(net_Process.announce.Announce.masterAddress);
@@ -230,7 +230,7 @@ void Server_AnnounceOpen(void) {
 void Server_AnnounceDelete(void) {
     if (!net_Process.announce.Announce.open || !InternetGame() || !Announcing()) return;
     char text[64];
-    const char* id = app_Settings.HOST_GAME_PASSWORD[0] ? net_Process.announce.Announce.idPassword : net_Process.announce.Announce.idOpen;
+    const char* id = settings_Process.app_Settings.HOST_GAME_PASSWORD[0] ? net_Process.announce.Announce.idPassword : net_Process.announce.Announce.idOpen;
     int32_t n = Server_AnnounceDeleteText(text, sizeof text, id, GamePort());
     if (n > 0) net_DatagramSend(text, (size_t)n, net_Process.announce.Announce.masterIp);
 }
@@ -251,12 +251,12 @@ void Server_AnnounceSend(void) {
     if (!net_Process.announce.Announce.open || !InternetGame() || !Announcing() || !world_Flight.level.level_GameData) return;
     Server_PlaneCountsUpdate();
     AnnounceFields f = {};
-    f.id = app_Settings.HOST_GAME_PASSWORD[0] ? net_Process.announce.Announce.idPassword : net_Process.announce.Announce.idOpen;
+    f.id = settings_Process.app_Settings.HOST_GAME_PASSWORD[0] ? net_Process.announce.Announce.idPassword : net_Process.announce.Announce.idOpen;
     f.port = GamePort();
     f.appId = net_Flight.server.Server.gameNumber;
-    f.serverName = app_Settings.HOST_GAME_NAME;
-    f.country = app_Settings.HOST_COUNTRY_NAME;
-    f.gameType = GameDataText(832u + (uint32_t)app_Settings.HOST_GAME_TYPE);
+    f.serverName = settings_Process.app_Settings.HOST_GAME_NAME;
+    f.country = settings_Process.app_Settings.HOST_COUNTRY_NAME;
+    f.gameType = GameDataText(832u + (uint32_t)settings_Process.app_Settings.HOST_GAME_TYPE);
     f.region = GameDataText(450u + (uint32_t)world_Process.level.level_Region);
     f.timeOfDay = GameDataText(467u + (uint32_t)world_Process.level.level_TimeOfDay);
     f.players = net_Flight.server.Server.playerCount;

@@ -131,7 +131,7 @@ void chat_InputClear(void) {
 
 void chat_Compose(void) {
     ChatClientLevel& c = net_ClientLevel.chat;
-    const char* name = app_Settings.PLAYER_NAME;
+    const char* name = settings_Process.app_Settings.PLAYER_NAME;
     if (c.chat_Mode == 0) {
         text_Format("%s ~0- %s", c.chat_Line, sizeof c.chat_Line, name, c.chat_Text);
     } else if (c.chat_Mode == 1) {
@@ -153,7 +153,7 @@ void chat_Send(void) {
 void chat_LineKeys(void) {
     const int32_t macro = MacroKey();
     if (macro >= 0) {
-        char* m = app_Ini.chat[macro];
+        char* m = settings_Process.app_Ini.chat[macro];
         if (input_Screen.ekey.ekey_StateTable[KEY_SHIFT]) {
             text_CopyZ(m, net_ClientLevel.chat.chat_Text, APP_CHAT_MACRO_SIZE);
             app_IniWrite();

@@ -652,8 +652,8 @@ void StartupHandler(const MsgRecord* r) {
     CtfStartView();
     net_ObjectListLink(&world_ClientLevel.levelseq.level_ClientTables.objectList, o);
     Client_SendStartupConfirm(v.startupNumber);
-    if (app_Settings.SQUADRON_NAME[0] && !world_Process.level.level_GameMode.singlePlayer && v.squadron)
-        Client_SendSquadRequest(app_Settings.SQUADRON_NAME, app_Settings.SQUADRON_PASSWORD);
+    if (settings_Process.app_Settings.SQUADRON_NAME[0] && !world_Process.level.level_GameMode.singlePlayer && v.squadron)
+        Client_SendSquadRequest(settings_Process.app_Settings.SQUADRON_NAME, settings_Process.app_Settings.SQUADRON_PASSWORD);
     level_ColourTablesBuild();
     plat_SimLog("client", "startup number=%u player=%u", v.startupNumber, v.playerNumber);
 }
@@ -882,11 +882,11 @@ void Client_Start(void) {
     net_Flight.client.Client.fadeInPending = 1;
     net_Process.client.Client_LevelRunNumber = 0xFFFFFFFFu;
     _INMAP* map = inmap_MapOpen();
-    if (map && app_Settings.TRIGGER_FIRES_CURRENT_WEAPON) inmap_JoystickButtonsRemap();
+    if (map && settings_Process.app_Settings.TRIGGER_FIRES_CURRENT_WEAPON) inmap_JoystickButtonsRemap();
     inmap_MapActivate(map);
     speech_Init();
     call_IfSet(net_Process.upcalls.net_Debug.bombDebugStart);
-    snd_VoiceSetFlag(app_Settings.AUX_VOICE_DIALOG, 1);
+    snd_VoiceSetFlag(settings_Process.app_Settings.AUX_VOICE_DIALOG, 1);
     plat_SimLog("client", "start mode=%s interval=%d", Bridge() ? "bridge" : "remote", net_Flight.client.Client.interval);
 }
 
@@ -931,7 +931,7 @@ int32_t FrameSteps(void) {
     call_IfSet(net_Process.upcalls.net_Debug.keysTake);
     // Sound conditions: always, cockpit or outside, and the voice setting.
     int32_t mask = 1 | ((view_Process.ViewFlags & VIEW_OPT_COCKPIT_LAYERS) ? 2 : 4);
-    if (app_Settings.AUX_VOICE_DIALOG) mask |= 0x20;
+    if (settings_Process.app_Settings.AUX_VOICE_DIALOG) mask |= 0x20;
     sndtrig_SetConditionMask(mask);
     // The tactical map takes the arrows, an open chat line the typing keys.
     inmap_KeyTableSelect(frame_hooks_Flight.tacmap_Shown ? 3 : (TextInputOpen() ? 2 : 1));
@@ -997,7 +997,7 @@ int32_t FrameSteps(void) {
         mix_SourcesListener(&eye, nullptr);
         if (input_Process.ffb.ffb_FeedbackActive) ffb_FrameDispatch();
         call_IfSet(net_Process.upcalls.net_Cockpit.cursorFrameUpdate);
-        if (app_ModeWord == 4) sky_LightTurn();
+        if (app_Process.app_ModeWord == 4) sky_LightTurn();
     }
     // A choice on the debriefing page becomes the flight state: the end
     // (the state runner goes back to the screen the flight was started
@@ -1126,9 +1126,9 @@ void Client_Stop(void) {
     net_Process.client.avion_LinkFlag = 0;
     app_CursorLoadSet(APP_CURSOR_ARROW);
     level_TablesClear();
-    app_Runner.nextState = app_Runner.followOn1;
+    runner_Process.app_Runner.nextState = runner_Process.app_Runner.followOn1;
     if (nextLevel) {
-        app_Runner.nextState = &net_InFlightStates[NET_STATE_CLIENT];
+        runner_Process.app_Runner.nextState = &net_InFlightStates[NET_STATE_CLIENT];
         net_Process.client.Client_FlightState = CLIENT_FLIGHT_FLYING;
     } else if (!world_Process.level.level_GameMode.hosting && !world_Process.level.level_GameMode.singlePlayer && !lost) {
         net_DriverGameClose();

@@ -45,7 +45,7 @@ MixSourceDesc AtObject(const ObjectRecord* o) {
 // One tone: its looping source (made again when the source table was
 // emptied) set to the sound and level, or silent.
 void Tone(int32_t n, MixSample* sample, int32_t level, const FixVec3& at) {
-    const int32_t volume = sample ? level * app_Settings.SFX_VOLUME / VOLUME_SCALE : 0;
+    const int32_t volume = sample ? level * settings_Process.app_Settings.SFX_VOLUME / VOLUME_SCALE : 0;
     if (sample != net_Flight.client.Client.toneSample[n]) {
         int32_t which = 0;
         for (int32_t i = 0; i < CLIENT_WARNING_SOUNDS; i++)

@@ -140,19 +140,19 @@ int32_t Server_WindowTitleText(char* out, size_t cap, int32_t minimised) {
     if (world_Process.level.level_GameMode.sharedProcess || (net_Flight.server.Server.frame & 31) != 0 || hw3d_Active) return 0;
     if (minimised) {
         snprintf(out, cap, "%ld/%ld %s", (long)net_Flight.server.Server.playerCount,
-                 (long)net_Flight.server.Server.peakPlayers, app_Settings.HOST_GAME_NAME);
+                 (long)net_Flight.server.Server.peakPlayers, settings_Process.app_Settings.HOST_GAME_NAME);
         return 1;
     }
     if (!vid_State.modeSetDone) return 0;
-    snprintf(out, cap, "%s", app_Title);
+    snprintf(out, cap, "%s", app_Process.app_Title);
     return 1;
 }
 
 void Server_WindowTitleUpdate(void) {
-    if (!app_MainHwnd) return;
+    if (!app_Process.app_MainHwnd) return;
     char title[160];
-    if (Server_WindowTitleText(title, sizeof title, plat_WindowIsMinimized(app_MainHwnd)))
-        plat_WindowSetTitle(app_MainHwnd, title);
+    if (Server_WindowTitleText(title, sizeof title, plat_WindowIsMinimized(app_Process.app_MainHwnd)))
+        plat_WindowSetTitle(app_Process.app_MainHwnd, title);
 }
 
 int32_t Server_ConsoleKeys(void) {

@@ -18,7 +18,7 @@ int32_t Ranged(int32_t v, int32_t lo, int32_t hi, int32_t otherwise) { return v 
 void mnu_HostOptionsGet(int32_t gameType, HostOptions* out) {
     if (!out) return;
     memset(out, 0, sizeof *out);
-    const AppSettings& s = app_Settings;
+    const AppSettings& s = settings_Process.app_Settings;
     if (gameType == 0) {
         out->player = Ranged(s.DEATHMATCH_MAX_PLAYERS, 1, 16, 16);
         out->blackouts = s.DEATHMATCH_BLACKOUTS;

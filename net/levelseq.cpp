@@ -140,7 +140,7 @@ void level_LoadServer(void) {
     world_Process.level.level_OwnerKey = mem_GlobalOwnerKeyNew();
     // The console's switches went back to their defaults as the span began;
     // the start-up option shows the frame rate from each level's start.
-    if (app_StartupOptions & APP_OPTION_FRAME_RATE) cvar_Set(CVAR_FRAME_RATE, 1);
+    if (app_Process.app_StartupOptions & APP_OPTION_FRAME_RATE) cvar_Set(CVAR_FRAME_RATE, 1);
     const uint32_t startTicks = level_ServerDataLoad(trig_ActionTable);
     LevelTablesBuild();
     level_MissionModelsLoad();

@@ -52,7 +52,7 @@ constexpr uint8_t SEEN_SECOND_LOADOUT = 0x20;
 constexpr uint16_t NO_SQUADRON = 0xFFFF;
 constexpr int32_t TEXT_SIZE = 160;
 
-uint32_t Now(void) { return app_TickCount.load(std::memory_order_relaxed); }
+uint32_t Now(void) { return runner_Process.app_TickCount.load(std::memory_order_relaxed); }
 
 PlayerSlot* Slot(int32_t i) {
     if (!net_Flight.server.Server.player || i < 0 || i >= SERVER_PLAYERS) return nullptr;
@@ -175,7 +175,7 @@ void SpStartupFields(PlayerStartupSource* r) {
     if (!r) return;
     r->ctfStart = 0;
     r->teamPlay = 0;
-    r->blackouts = static_cast<uint8_t>(app_Settings.BLACKOUTS);
+    r->blackouts = static_cast<uint8_t>(settings_Process.app_Settings.BLACKOUTS);
 }
 
 void SpPlayerJoined(int32_t slot) {
@@ -517,7 +517,7 @@ void Server_SelectRules(void) {
     level_RandomWarmUp();
     if (world_Process.level.level_GameMode.singlePlayer)
         rules_SinglePlayerStart();
-    else if (app_Settings.HOST_GAME_TYPE == 0)
+    else if (settings_Process.app_Settings.HOST_GAME_TYPE == 0)
         rules_DeathmatchStart();
     else
         rules_CaptureTheFlagStart();

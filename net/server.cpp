@@ -127,7 +127,7 @@ void Server_Start(void) {
     // the headless virtual clock): the number drawn moves on by the
     // process's id, which no two programs running at once share.
     int32_t gameNumber = 0;
-    if (app_Settings.CURRENT_PROVIDER == -1 || app_Settings.CURRENT_PROVIDER == -2) {
+    if (settings_Process.app_Settings.CURRENT_PROVIDER == -1 || settings_Process.app_Settings.CURRENT_PROVIDER == -2) {
         const int64_t drawn = math_RandomRange(1000, 9999) - 1000;
         gameNumber = 1000 + (int32_t)((drawn + plat_ProcessSelfId()) % 9000);
     }
@@ -343,7 +343,7 @@ void Server_Stop(void) {
     net_Process.server.ServerPlayerObject = nullptr;
     net_Process.server.slot = -1;
     level_ServerRecordsForget();
-    app_Runner.nextState = app_Runner.followOn1;
+    runner_Process.app_Runner.nextState = runner_Process.app_Runner.followOn1;
     net_Process.client.Client_FlightState = CLIENT_FLIGHT_FLYING;
     if (NetworkGame()) net_DriverGameClose();
     pal_SelectMatcher(0);
@@ -461,7 +461,7 @@ void Server_OnPlayerData(const uint8_t* record, size_t size, int32_t slot) {
     net_Process.server.ServerPlayerPtr = s;
     net_Process.server.ServerPlayerObject = s->aircraft;
     net_Process.server.slot = slot;
-    s->lastDataTick = app_TickCount.load(std::memory_order_relaxed);
+    s->lastDataTick = runner_Process.app_TickCount.load(std::memory_order_relaxed);
     s->playerFlags = m.playerFlags;
     s->reportedRun = m.runNumber;
     // A client with no level in a slot that flies waits for a start-up
@@ -839,7 +839,7 @@ void OnVictory(const MsgRecord* r) {
     MsgTagOnly m;
     if (msg_VictoryDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
     if (world_Process.level.level_GameMode.singlePlayer) return;
-    if (app_Settings.HOST_GAME_TYPE == 0)
+    if (settings_Process.app_Settings.HOST_GAME_TYPE == 0)
         Server_RulesDeathmatchEnd();
     else
         Server_RulesFlagEnd((int32_t)(net_Process.server.ServerPlayerPtr->playerId & 1));

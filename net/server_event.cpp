@@ -214,17 +214,17 @@ void Server_SendTextEvent(void) {
 void Server_QueueScores(void) {
     const ServerOutgoingEvent& f = net_Process.server_event.Server_OutgoingEvent;
     if (!net_Flight.server.Server.player) return;
-    list_SortCountC = 0;
+    list_Process.list_SortCountC = 0;
     for (int32_t i = 0; i < SERVER_PLAYERS; i++) {
         const PlayerSlot* s = &net_Flight.server.Server.player[i];
         if (!s->inUse) continue;
-        list_SortArrayC[list_SortCountC++] = ListSortPair{(int32_t)s->playerId, s->score};
+        list_Process.list_SortArrayC[list_Process.list_SortCountC++] = ListSortPair{(int32_t)s->playerId, s->score};
     }
     list_SortDescC();
     MsgEventScores m{};
-    m.count = (uint32_t)(list_SortCountC < (int32_t)EVENT_SCORES_MAX ? list_SortCountC : (int32_t)EVENT_SCORES_MAX);
+    m.count = (uint32_t)(list_Process.list_SortCountC < (int32_t)EVENT_SCORES_MAX ? list_Process.list_SortCountC : (int32_t)EVENT_SCORES_MAX);
     for (uint32_t i = 0; i < m.count; i++)
-        m.entries[i] = MsgScoreEntry{(uint16_t)list_SortArrayC[i].key, (int16_t)list_SortArrayC[i].value};
+        m.entries[i] = MsgScoreEntry{(uint16_t)list_Process.list_SortArrayC[i].key, (int16_t)list_Process.list_SortArrayC[i].value};
     Queue(f.kind, 0, f.target, RETRIES_LONG, f.side, nullptr,
           [&](LeSpanWriter* w) { return msg_EventScoresEncode(w, &m); });
 }

@@ -158,7 +158,7 @@ namespace {
 void NetworkLoadouts(PlayerSlot* s) {
     const LoadoutFamily family = loadout_FamilyOf(s->stored[0].name);
     if (family == LOADOUT_NONE) return;
-    const int32_t gameType = app_Settings.HOST_GAME_TYPE == 0 ? 0 : 1;
+    const int32_t gameType = settings_Process.app_Settings.HOST_GAME_TYPE == 0 ? 0 : 1;
     HostOptions host;
     mnu_HostOptionsGet(gameType, &host);
     const LoadoutHostOptions options{host.sw, host.am, host.share2};
@@ -264,7 +264,7 @@ void Server_PlayerJoined(void) {
     s->netPlayerId = static_cast<uint32_t>(netId);
     s->remote = netId != 0;
 
-    const char* name = s->remote ? net_GetPlayerName((uint32_t)netId) : app_Settings.PLAYER_NAME;
+    const char* name = s->remote ? net_GetPlayerName((uint32_t)netId) : settings_Process.app_Settings.PLAYER_NAME;
     if (!name || !name[0]) name = "N/A";
     PlayerTableEntry* entry = &net_Process.player.player_Table[slot];
     memset(entry, 0, sizeof *entry);

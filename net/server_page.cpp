@@ -102,17 +102,17 @@ void Counter(const BitmapFont* font, int32_t* y, uint32_t item, long value) {
 int32_t SettingsDraw(const BitmapFont* font) {
     char line[200];
     int32_t y = 10;
-    snprintf(line, sizeof line, "~1%s", app_Settings.HOST_GAME_NAME);
+    snprintf(line, sizeof line, "~1%s", settings_Process.app_Settings.HOST_GAME_NAME);
     Text(line, font, LEFT_X, y);
     y += LINE;
 
-    int32_t provider = app_Settings.CURRENT_PROVIDER;
-    uint32_t kind = provider == -1   ? (app_Settings.HOST_GAME_PASSWORD[0] ? 624u : 623u)
+    int32_t provider = settings_Process.app_Settings.CURRENT_PROVIDER;
+    uint32_t kind = provider == -1   ? (settings_Process.app_Settings.HOST_GAME_PASSWORD[0] ? 624u : 623u)
                     : provider == -2 ? 622u
                     : provider < 0   ? 0u
                     : provider > 3   ? 606u
                                      : 602u + (uint32_t)provider;
-    const uint32_t names[] = {kind, 832u + (uint32_t)app_Settings.HOST_GAME_TYPE, 450u + (uint32_t)world_Process.level.level_Region,
+    const uint32_t names[] = {kind, 832u + (uint32_t)settings_Process.app_Settings.HOST_GAME_TYPE, 450u + (uint32_t)world_Process.level.level_Region,
                               467u + (uint32_t)world_Process.level.level_TimeOfDay};
     for (uint32_t n : names) {
         const char* text = n ? level_GameText(n) : nullptr;
@@ -174,7 +174,7 @@ void PlayersDraw(const BitmapFont* small, const BitmapFont* large) {
     int32_t x0 = players <= 15 ? 161 : players <= 31 ? 240 : players <= 63 ? 161 : players <= 95 ? 81 : 2;
     const BitmapFont* font = players < 16 && large ? large : small;
     int32_t step = players < 16 ? 20 : LINE;
-    uint32_t now = app_TickCount.load(std::memory_order_relaxed);
+    uint32_t now = runner_Process.app_TickCount.load(std::memory_order_relaxed);
     const char* freeText = level_GameText(615);
     char line[200];
     for (int32_t i = 0; i < SERVER_PLAYERS; i++) {
@@ -226,7 +226,7 @@ void InputLineDraw(const BitmapFont* font) {
 }  // namespace
 
 void Server_StatusPageDraw(void) {
-    if (app_MainHwnd && plat_WindowIsMinimized(app_MainHwnd)) return;
+    if (app_Process.app_MainHwnd && plat_WindowIsMinimized(app_Process.app_MainHwnd)) return;
     const BitmapFont* small = world_Flight.level.level_Fonts[0];
     if (!small || !draw_CurrentSurface.base) return;
     net_Process.server_page.Server_PageToggle ^= 1;

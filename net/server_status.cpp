@@ -78,7 +78,7 @@ void Server_LoadGraphDraw(void) {
 
 void Server_StatusDraw(void) {
     ServerStatusProcess& st = net_Process.server_status;
-    uint32_t now = app_TickCount.load(std::memory_order_relaxed);
+    uint32_t now = runner_Process.app_TickCount.load(std::memory_order_relaxed);
     if (now != st.rateTick && net_Flight.server.Server.frame >= st.rateFrame)
         st.frameRate =
             static_cast<int32_t>((net_Flight.server.Server.frame - st.rateFrame) * TICKS_PER_SECOND / (now - st.rateTick));

@@ -133,7 +133,7 @@ void EndOfFlightBookkeeping(void) {
     if (!frame_Flight.render_EndOfFlight) return;
     frame_Flight.render_EndNotice = 0;
     if (!frame_Flight.render_EndStampFlag) {
-        frame_Flight.render_EndStamp = app_TickCount.load(std::memory_order_acquire);
+        frame_Flight.render_EndStamp = runner_Process.app_TickCount.load(std::memory_order_acquire);
         frame_Flight.render_EndStampFlag = 1;
         plat_SimLog("frame", "end of flight state=%d stamp=%u", frame_Flight.render_EndOfFlight, frame_Flight.render_EndStamp);
     }
@@ -387,7 +387,7 @@ void SoftPath(const RenderFrameInput& in) {
 }  // namespace
 
 int32_t render_FrameRateMeasure(void) {
-    const uint32_t now = app_TickCount.load(std::memory_order_acquire);
+    const uint32_t now = runner_Process.app_TickCount.load(std::memory_order_acquire);
     if (frame_Process.render_RateFrames == -1) {
         frame_Process.render_RateFrames = 0;
         frame_Process.render_RateTick = now;

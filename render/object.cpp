@@ -230,7 +230,7 @@ void Collect(const PakGeometry* mesh, RenderVertex* verts, NormalCache* normals,
         for (int32_t k = 0; k < 3; k++) c.v[k] = v[k], c.n[k] = n[k];
         c.facing = (uint8_t)cls;
         c.frame0 = frame0;
-        list_SortArrayB[g_collectedCount] = ListSortPair{g_collectedCount, (int32_t)std::clamp<int64_t>(key, INT32_MIN, INT32_MAX)};
+        list_Process.list_SortArrayB[g_collectedCount] = ListSortPair{g_collectedCount, (int32_t)std::clamp<int64_t>(key, INT32_MIN, INT32_MAX)};
         g_collectedCount++;
     }
 }
@@ -340,14 +340,14 @@ void LightSetUp(const ObjectRecord* o) {
 
 void SortedDraw(void) {
     if (frame_hooks_Process.render_CockpitHooks.cursorFrameUpdate) frame_hooks_Process.render_CockpitHooks.cursorFrameUpdate();
-    list_SortCountB = g_collectedCount;
+    list_Process.list_SortCountB = g_collectedCount;
     list_SortDescB();
     const bool far = render_Object.far != 0;
     if (frame_Process.render_ShadeTables[far ? 0 : 1]) poly_SpanState.shadeTable = frame_Process.render_ShadeTables[far ? 0 : 1];
     RenderTriangleState& tri = render_Tri;
     tri.nearPlane = ViewNearDistance;
     for (int32_t i = 0; i < g_collectedCount; i++) {
-        const Collected& c = g_collected[list_SortArrayB[i].key];
+        const Collected& c = g_collected[list_Process.list_SortArrayB[i].key];
         const PakFace* face = MaterialPick(c, render_Object.frameTable);
         if (!face) continue;
         const bool back = c.facing == 2;
@@ -534,7 +534,7 @@ bool DrawObject(ObjectRecord* o) {
     if (!o || !o->model) return false;
     _PAK_HEADER* model = o->model;
     const int32_t levelIndex = render_DetailSelect(o);
-    snprintf(app_StatusString, sizeof app_StatusString, "%.*s", (int)sizeof model->name, model->name);
+    snprintf(app_Process.app_StatusString, sizeof app_Process.app_StatusString, "%.*s", (int)sizeof model->name, model->name);
     if (levelIndex < 0) return false;
     PakModel* level = model->models[levelIndex].model;
     if (!level || level->subObjectCount <= 0 || !level->subObjects) return false;
@@ -686,11 +686,11 @@ void render_ModelDrawSorted(ObjectRecord* object) {
 
 void plane_ObjectDraw(ObjectRecord* object) {
     if (!object) return;
-    if (hw3d_Active && hw3d_Descriptor.setValue) hw3d_Descriptor.setValue(app_ModeWord == 4 ? 0 : -0x400);
+    if (hw3d_Active && hw3d_Descriptor.setValue) hw3d_Descriptor.setValue(app_Process.app_ModeWord == 4 ? 0 : -0x400);
     if (!object->model) return;
     render_ObjectToViewSpace(object);
     const int64_t above = (int64_t)object->position.y - terrain_HeightMax4(&object->position);
-    if (above < RENDER_SHADOW_HEIGHT && app_ModeWord != 4) {
+    if (above < RENDER_SHADOW_HEIGHT && app_Process.app_ModeWord != 4) {
         const uint32_t height = object->position.y;
         object->position.y = (uint32_t)terrain_HeightBilinear(&object->position);
         render_ModelDrawSorted(object);

@@ -12,7 +12,7 @@ void render_UserMessageRelay(int32_t value) {
         vid_PostDeferredCall(value);
 }
 
-void render_UserMessageHookInstall(void) { app_UserMessageHook = render_UserMessageRelay; }
+void render_UserMessageHookInstall(void) { app_Process.app_UserMessageHook = render_UserMessageRelay; }
 
 void render_UserMessageEventPost(uint16_t value) {
     if (frame_hooks_Process.render_CockpitHooks.userEvent) frame_hooks_Process.render_CockpitHooks.userEvent(value);

@@ -381,7 +381,7 @@ void sky_StarFieldDraw(void) {
 // is 4.
 
 void sky_LightTurn(void) {
-    if (app_ModeWord != 4 || !input_Screen.ekey.ekey_StateTable[0x43]) return;
+    if (app_Process.app_ModeWord != 4 || !input_Screen.ekey.ekey_StateTable[0x43]) return;
     sky_Process.sky_LightAngle += input_Screen.ekey.ekey_StateTable[0x11] ? -0x4000 : 0x4000;
     const int32_t* sine = fix_SinTable();
     const int32_t i = (sky_Process.sky_LightAngle >> 16) & 511;

@@ -424,7 +424,7 @@ int32_t render_CoveredRows(const RenderCover& cover, int32_t x1, int32_t y1, int
 
 int32_t render_ProbeColourCapture(const PatchTriangle* triangle, const RenderVertex* first, int32_t colour) {
     if (!triangle || !first || colour != -1) return colour;
-    const int64_t threshold = (int64_t)app_Settings.TEXTURE_DISTANCE << 23;
+    const int64_t threshold = (int64_t)settings_Process.app_Settings.TEXTURE_DISTANCE << 23;
     const int64_t depth = std::max<int32_t>(first->viewZ, 0);
     if (depth < threshold) return -1;
     return triangle->attribute;

@@ -211,7 +211,7 @@ void view_CameraDestroy(_CAM* camera) {
     if (!camera || !Listed(camera)) return;
     dlist_Unlink(&view_cam_ClientLevel.view_Cameras, camera);
     Renumber();
-    if (app_FocusObject == camera) app_FocusObjectSet(nullptr);
+    if (app_Process.app_FocusObject == camera) app_FocusObjectSet(nullptr);
     if (view_cam_ClientLevel.view_CameraFirst == camera) view_cam_ClientLevel.view_CameraFirst = nullptr;
     if (view_cam_ClientLevel.view_CameraSecond == camera) view_cam_ClientLevel.view_CameraSecond = nullptr;
     mem_Free(camera);
@@ -310,7 +310,7 @@ void view_CamerasFree(void) {
 }
 
 _CAM* view_CameraCurrentGet(void) {
-    _CAM* c = (_CAM*)app_FocusObject;
+    _CAM* c = (_CAM*)app_Process.app_FocusObject;
     return c && Listed(c) ? c : nullptr;
 }
 

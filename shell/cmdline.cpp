@@ -1,4 +1,5 @@
 // The command line and the single-instance rule.
+#include "base/app.h"
 #include "shell/cmdline.h"
 
 #include <cstdio>
@@ -80,15 +81,15 @@ void app_CommandLineParse(const char* commandLine, AppCommandLine* out) {
 }
 
 int32_t app_CommandLineRun(const char* commandLine) {
-    app_Record.width = 640;
-    app_Record.height = 480;
-    app_Record.depth = 16;
-    app_Record.word4 = 2;
+    app_Process.app_Record.width = 640;
+    app_Process.app_Record.height = 480;
+    app_Process.app_Record.depth = 16;
+    app_Process.app_Record.word4 = 2;
 
     AppCommandLine cl;
     app_CommandLineParse(commandLine, &cl);
-    if (cl.versionInTitle) app_Record.versionInTitle = 1;
-    app_StartupOptions |= cl.options;
+    if (cl.versionInTitle) app_Process.app_Record.versionInTitle = 1;
+    app_Process.app_StartupOptions |= cl.options;
     if (cl.trace) {
         file_Delete("_trace.txt");
         file_TraceHookSet(file_TraceLoad);
@@ -101,14 +102,14 @@ int32_t app_CommandLineRun(const char* commandLine) {
     case APP_COMMAND_BAD_WORD: {
         AppFormatArg args[] = {cl.badWord};
         app_StringFormat(text, sizeof text, app_StringGet(55), args, 1);
-        plat_MessageBox(0, text, app_Title, MB_OK | MB_ICONERROR);
+        plat_MessageBox(0, text, app_Process.app_Title, MB_OK | MB_ICONERROR);
         return -1;
     }
     case APP_COMMAND_BAD_SWITCH: {
         char letter[2] = {cl.badSwitch, 0};
         AppFormatArg args[] = {letter};
         app_StringFormat(text, sizeof text, app_StringGet(54), args, 1);
-        plat_MessageBox(0, text, app_Title, MB_OK | MB_ICONERROR);
+        plat_MessageBox(0, text, app_Process.app_Title, MB_OK | MB_ICONERROR);
         return -1;
     }
     case APP_COMMAND_RUN: break;

@@ -7,6 +7,7 @@
 // the dispatch loop started. Only the box that reports the dump, and the
 // steps that put the display back and save the settings afterwards, use the
 // ordinary services.
+#include "base/app.h"
 #include "shell/dump.h"
 
 #include <cstdarg>
@@ -203,9 +204,9 @@ void CivilFromDays(int64_t z, int64_t* year, unsigned* month, unsigned* day) {
 }
 
 void WriteHeaderLines(Sink& s) {
-    Format(s, "Executable  : %s\n", app_Record.exeName);
-    Format(s, "Version     : %s\n", app_Record.versionString);
-    Format(s, "Title       : %s\n", app_Title);
+    Format(s, "Executable  : %s\n", app_Process.app_Record.exeName);
+    Format(s, "Version     : %s\n", app_Process.app_Record.versionString);
+    Format(s, "Title       : %s\n", app_Process.app_Title);
     const int64_t now = plat_CrashClock();
     int64_t days = now / 86400, secs = now % 86400;
     if (secs < 0) {
@@ -535,13 +536,13 @@ struct HeapListing {
 
 void ListHeaps(void* arg) {
     auto* h = static_cast<HeapListing*>(arg);
-    MemHeap* const heaps[3] = {&mem_MainHeap, &mem_AltHeap1, &mem_AltHeap2};
+    MemHeap* const heaps[3] = {&mem_Process.mem_MainHeap, &mem_Process.mem_AltHeap1, &mem_Process.mem_AltHeap2};
     const char* const names[3] = {"[MEMMGR]\n", "[SYSMEM]\n", "[TEMPMEM]\n"};
     for (int i = 0; i < 3; i++) {
         fputs(names[i], h->stream);
-        mem_CurrentHeap = heaps[i];
+        mem_Process.mem_CurrentHeap = heaps[i];
         module_CheckMem(h->stream);
-        mem_CurrentHeap = &mem_MainHeap;
+        mem_Process.mem_CurrentHeap = &mem_Process.mem_MainHeap;
         fputs(kSeparator, h->stream);
     }
     fflush(h->stream);
@@ -570,9 +571,9 @@ void WriteHeaps(Sink& s) {
     Format(s, "%s", kSeparator);
     Flush(s);
     HeapListing heaps{plat_CrashStream(s.fd)};
-    MemHeap* const current = mem_CurrentHeap;
+    MemHeap* const current = mem_Process.mem_CurrentHeap;
     const bool listed = heaps.stream && plat_CrashGuardCall(ListHeaps, &heaps) == 0;
-    mem_CurrentHeap = current;
+    mem_Process.mem_CurrentHeap = current;
     plat_CrashStream(-1);  // writes what a cut-short listing left in the stream
     if (!listed) Format(s, "\nMEM DUMP ERROR\n");
     BlockListing blocks{&s};
@@ -584,8 +585,8 @@ void WriteHeaps(Sink& s) {
 void WriteContext(Sink& s, const PlatCrashContext* ctx) {
     Format(s, "Context dump of\n");
     WriteHeaderLines(s);
-    Format(s, "AppString = \"%s\"\n\n", app_StatusString);
-    Format(s, "PakInfoString = \"%s\"\n\n", app_PakInfoString);
+    Format(s, "AppString = \"%s\"\n\n", app_Process.app_StatusString);
+    Format(s, "PakInfoString = \"%s\"\n\n", app_Process.app_PakInfoString);
     Format(s, "LevelObjectNumber = %ld / %ld\n\n", (long)dump_Process.app_LevelObjectNumber, (long)dump_Process.app_LevelObjectTotal);
     Format(s, "Dump Information = \"%s\"\n\n", dump_Process.app_DumpSettings.info);
     WriteRegisters(s, ctx);
@@ -631,7 +632,7 @@ int32_t app_DumpExceptionToFile(const PlatCrashContext* ctx, const char* fileNam
     const char* name = fileName ? fileName : dump_Process.app_DumpSettings.fileName ? dump_Process.app_DumpSettings.fileName : "_SYSDUMP.TXT";
     const int fd = plat_CrashFileCreate(name);
     if (fd < 0) {
-        plat_MessageBox(app_MainHwnd, app_StringGet(3), "app_DumpExceptionToFile", MB_OK);
+        plat_MessageBox(app_Process.app_MainHwnd, app_StringGet(3), "app_DumpExceptionToFile", MB_OK);
         return -1;
     }
     Sink s{dump_Process.fileBuffer, sizeof dump_Process.fileBuffer, 0, fd};
@@ -640,7 +641,7 @@ int32_t app_DumpExceptionToFile(const PlatCrashContext* ctx, const char* fileNam
     plat_CrashFileClose(fd);
     char* text = dump_Process.boxText;
     FormatTo(text, sizeof dump_Process.boxText, "System context dumped to file: \"%s\"", name);
-    plat_MessageBox(app_MainHwnd, text, app_Title, MB_ICONERROR);
+    plat_MessageBox(app_Process.app_MainHwnd, text, app_Process.app_Title, MB_ICONERROR);
     return 0;
 }
 
@@ -691,7 +692,7 @@ void dump_PacketAndAbort(int32_t reason) {
     char text[512];
     const AppFormatArg arg((long)reason);
     app_StringFormat(text, sizeof text, app_StringGet(35), &arg, 1);
-    plat_MessageBox(app_MainHwnd, text, "Server_SendToPLayer", MB_OK);
+    plat_MessageBox(app_Process.app_MainHwnd, text, "Server_SendToPLayer", MB_OK);
     app_FatalExit();
 }
 

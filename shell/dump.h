@@ -29,7 +29,7 @@ constexpr size_t APP_DUMP_BOX_TEXT = 600;
 struct DumpProcess {
     AppDumpSettings app_DumpSettings = {1, nullptr, 64, 0, ""};
     // What the loaders were doing, shown in the context dump; their owners
-    // keep them current. (app_StatusString and app_PakInfoString:
+    // keep them current. (app_Process.app_StatusString and app_Process.app_PakInfoString:
     // base/app.h.)
     int32_t app_LevelObjectNumber = 0;  // the level loader's object counter
     int32_t app_LevelObjectTotal = 0;   // and its total

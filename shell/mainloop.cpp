@@ -1,5 +1,6 @@
 // The dispatch loop and app_Main: start-up order behind the loading window,
 // the front end's state chain, and the shutdown order.
+#include "base/app.h"
 #include "shell/mainloop.h"
 
 #include <cstdio>
@@ -128,7 +129,7 @@ void app_StopCallback(void) {
     vid_RestoreDesktop();
     net_DriverClose();
     app_CursorShowOnce();
-    app_Runner.done = 1;
+    runner_Process.app_Runner.done = 1;
 }
 
 void app_CrashCallbackRoutine(void) { cfg_SettingsWrite(); }
@@ -144,7 +145,7 @@ void SettingsSaveAtExit(void) {
     AppFormatArg args[] = {folder, failed};
     app_StringFormat(text, sizeof text, app_StringGet(6), args, 2);
     app_CursorShowAll();
-    plat_MessageBox(0, text, app_Title, MB_OK | MB_ICONWARNING);
+    plat_MessageBox(0, text, app_Process.app_Title, MB_OK | MB_ICONWARNING);
 }
 
 void Progress(int32_t percent) {
@@ -187,7 +188,7 @@ PffRecord* MountOne(const std::string& dir, const char* name) {
         char text[1200];
         snprintf(text, sizeof text,
                  "The archive \"%s\" is damaged or cannot be read, so the files it holds cannot be loaded.", path);
-        plat_MessageBox(app_MainHwnd, text, app_Title, MB_OK | MB_ICONWARNING);
+        plat_MessageBox(app_Process.app_MainHwnd, text, app_Process.app_Title, MB_OK | MB_ICONWARNING);
         file_RefusedArchiveShown(path);
         return nullptr;
     }
@@ -210,11 +211,11 @@ void app_ArchivesMount(void) {
     MountOne(a, "UPDATED.PFF");
     MountOne(c, "UPDATED.PFF");
     MountOne(b, "UPDATED.PFF");
-    mainloop_Process.productArchive = MountOne(a, app_Record.productPff);
-    MountOne(b, app_Record.productPff);
-    mainloop_Process.commonArchive = MountOne(a, app_Record.commonPff);
-    MountOne(c, app_Record.commonPff);
-    MountOne(b, app_Record.commonPff);
+    mainloop_Process.productArchive = MountOne(a, app_Process.app_Record.productPff);
+    MountOne(b, app_Process.app_Record.productPff);
+    mainloop_Process.commonArchive = MountOne(a, app_Process.app_Record.commonPff);
+    MountOne(c, app_Process.app_Record.commonPff);
+    MountOne(b, app_Process.app_Record.commonPff);
 }
 
 void app_DataFilesCheck(void) {
@@ -251,9 +252,9 @@ void app_Main(void) {
     con_ClearToggles();
     ekey_Reset();
     app_MouseReset();
-    ejoy_Init(app_Record.instance, app_MainHwnd);
+    ejoy_Init(app_Process.app_Record.instance, app_Process.app_MainHwnd);
     ffb_Init(20);
-    if (ffb_SettingsRead(app_Record.ffbName) != 0) ffb_SettingsWrite(app_Record.ffbName);
+    if (ffb_SettingsRead(app_Process.app_Record.ffbName) != 0) ffb_SettingsWrite(app_Process.app_Record.ffbName);
 
     // 6: draw context, Num Lock, transport driver.
     Progress(45);
@@ -291,32 +292,32 @@ void app_Main(void) {
     ProgressNoPump(58);
     ProgressNoPump(59);
     cfg_SettingsLoad();
-    snd_Init(app_Settings.DIRECT_SOUND ? 0 : 2);
-    if (!sound_Process.snd.snd_Running) plat_MessageBox(app_MainHwnd, app_StringGet(1), app_Title, MB_OK);
+    snd_Init(settings_Process.app_Settings.DIRECT_SOUND ? 0 : 2);
+    if (!sound_Process.snd.snd_Running) plat_MessageBox(app_Process.app_MainHwnd, app_StringGet(1), app_Process.app_Title, MB_OK);
 
     // 11: callbacks, float constants, the display mode.
     app_StopCallbackSet(app_StopCallback);
     app_CrashCallbackSet(app_CrashCallbackRoutine);
     app_FpuConstantsInit();
-    vid_SetModeOption(app_Settings.PAGE_FLIP);
+    vid_SetModeOption(settings_Process.app_Settings.PAGE_FLIP);
     otw_SetDisplayMode(-33, 640, 480, 2, 1, 0);
 
     // 12: the 3D-card driver candidates.
     ProgressNoPump(60);
     app_Hw3dListBuild();
-    app_Hw3dSelect(app_Hw3dFindByFile(app_Settings.HW3D_DLL_FILENAME));
+    app_Hw3dSelect(app_Hw3dFindByFile(settings_Process.app_Settings.HW3D_DLL_FILENAME));
     if (app_Hw3dLoadResult == -4) {
-        int32_t skipBefore = app_Ini.SKIP_BAD3DFXDLLS_CHECK;
+        int32_t skipBefore = settings_Process.app_Ini.SKIP_BAD3DFXDLLS_CHECK;
         if (app_BadDriverDialog() != 0) {
             app_Hw3dListFree();
             app_DispatchExit(0);
             return;
         }
-        if (app_Ini.SKIP_BAD3DFXDLLS_CHECK != skipBefore) app_IniWrite();
+        if (settings_Process.app_Ini.SKIP_BAD3DFXDLLS_CHECK != skipBefore) app_IniWrite();
     }
 
     // 13: the rasteriser's pixel mode.
-    poly_SetPixelMode(app_Record.mmxPresent ? 2 : 1);
+    poly_SetPixelMode(app_Process.app_Record.mmxPresent ? 2 : 1);
 
     // 14-16: input map, chat censor, mission list, then the front end.
     Progress(61);

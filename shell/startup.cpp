@@ -1,6 +1,7 @@
 // Start-up: from the program's entry to app_Main. The application record,
 // the string file, the version string, the main window, the run step and
 // the start entry of the dispatch loop.
+#include "base/app.h"
 #include "shell/startup.h"
 
 #include <cfenv>
@@ -86,7 +87,7 @@ void Copy(char (&dst)[N], const char* src) {
     app_CursorUnclip();
     char text[256];
     snprintf(text, sizeof text, format, kStringFile);
-    plat_MessageBox(0, text, app_Title, MB_OK | MB_ICONERROR);
+    plat_MessageBox(0, text, app_Process.app_Title, MB_OK | MB_ICONERROR);
     // A data-file failure: the exit code says so.
     plat_Exit(APP_EXIT_DATA_ERROR);
 }
@@ -109,10 +110,10 @@ void app_StringFileLoad(void) {
     // Room for the image and the records built from it.
     if (size <= 0 || size > 0x1000000) StringFileError("Error!  Cannot load file \"%s\"!");
     mem_HeapSizesSet((uint32_t)size * 4 + 0x10000, 0, 0);
-    MemHeap* saved = mem_CurrentHeap;
-    mem_CurrentHeap = &startup_Process.stringHeap;
+    MemHeap* saved = mem_Process.mem_CurrentHeap;
+    mem_Process.mem_CurrentHeap = &startup_Process.stringHeap;
     FileTable* table = mem_HeapInit() == 0 ? file_TableLoad(kStringFile) : nullptr;
-    mem_CurrentHeap = saved;
+    mem_Process.mem_CurrentHeap = saved;
     if (!table) StringFileError("Error!  Cannot load file \"%s\"!");
     app_StringTable = table;
     const FileTableEntry* e = file_TableEntryGet(table, kStringVersionItem);
@@ -123,7 +124,7 @@ void app_StringFileLoad(void) {
 void app_BuildTimeParse(const char* date, const char* time) {
     static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    AppRecord& r = app_Record;
+    AppRecord& r = app_Process.app_Record;
     r.buildHour = r.buildMinute = r.buildSecond = 0;
     if (time && strlen(time) >= 8) {
         r.buildHour = TwoDigits(time);
@@ -146,15 +147,15 @@ void app_BuildTimeParse(const char* date, const char* time) {
 
 void app_VersionStringBuild(void) {
     app_BuildTimeParse(__DATE__, __TIME__);
-    const AppRecord& r = app_Record;
+    const AppRecord& r = app_Process.app_Record;
     long number = (APP_VERSION_MAJOR % 100) * 1000000L + (APP_VERSION_MINOR % 100) * 10000L +
                   (APP_VERSION_THIRD % 100) * 100L + APP_VERSION_BUILD % 100;
     long date = r.buildYear % 100 + (r.buildDay % 100) * 100L + (r.buildMonth % 100) * 10000L;
     long time = r.buildSecond % 100 + (r.buildMinute % 100) * 100L + (r.buildHour % 100) * 10000L;
-    snprintf(app_Record.versionString, sizeof app_Record.versionString, "%s%8.8ld.%6.6ld.%6.6ld-%ld%c", "",
+    snprintf(app_Process.app_Record.versionString, sizeof app_Process.app_Record.versionString, "%s%8.8ld.%6.6ld.%6.6ld-%ld%c", "",
              number, date, time, (long)APP_RELEASE_NUMBER, APP_RELEASE_LETTER);
     int others = plat_InstanceCount(APP_MAIN_CLASS);
-    app_VersionRecord = AppVersionRecord{APP_VERSION_MAJOR,
+    app_Process.app_VersionRecord = AppVersionRecord{APP_VERSION_MAJOR,
                                          APP_VERSION_MINOR,
                                          APP_VERSION_THIRD,
                                          APP_NETWORK_VERSION,
@@ -170,24 +171,24 @@ void app_VersionStringBuild(void) {
                                          others > 0 ? others + 1 : 1,
                                          APP_VERSION_BUILD};
     if (others > 0) {
-        size_t used = strlen(app_Record.versionString);
-        snprintf(app_Record.versionString + used, sizeof app_Record.versionString - used, " (#%ld)",
+        size_t used = strlen(app_Process.app_Record.versionString);
+        snprintf(app_Process.app_Record.versionString + used, sizeof app_Process.app_Record.versionString - used, " (#%ld)",
                  (long)others + 1);
     }
 }
 
 void app_TitleCompose(void) {
     const char* title = app_StringGet(65);
-    if (app_Record.versionInTitle)
-        snprintf(app_Title, sizeof app_Title, "%s (%ld.%2.2ld.%2.2ld.%2.2ld)", title, (long)APP_VERSION_MAJOR,
+    if (app_Process.app_Record.versionInTitle)
+        snprintf(app_Process.app_Title, sizeof app_Process.app_Title, "%s (%ld.%2.2ld.%2.2ld.%2.2ld)", title, (long)APP_VERSION_MAJOR,
                  (long)APP_VERSION_MINOR, (long)APP_VERSION_THIRD, (long)APP_VERSION_BUILD);
     else
-        Copy(app_Title, title);
+        Copy(app_Process.app_Title, title);
 }
 
 void app_ProductRecordInit(void) {
     const AppProductRecord& p = app_ProductRecord;
-    AppRecord& r = app_Record;
+    AppRecord& r = app_Process.app_Record;
     Copy(r.exeName, p.exeName);
     Copy(r.fullTitle, p.fullTitle);
     Copy(r.cfgName, p.cfgName);
@@ -216,8 +217,8 @@ int32_t app_UsageBox(void) {
     char text[1024];
     snprintf(text, sizeof text, "%s:  %s [<-%s>]\n\n%s:\n\n\t-h      %s.\n\t-a      %s.\n\n%s\n", app_StringGet(37),
              app_StringGet(38), app_StringGet(38), app_StringGet(39), app_StringGet(40), app_StringGet(41),
-             app_Record.exeName);
-    plat_MessageBox(0, text, app_Title, MB_OK | MB_ICONINFORMATION);
+             app_Process.app_Record.exeName);
+    plat_MessageBox(0, text, app_Process.app_Title, MB_OK | MB_ICONINFORMATION);
     return 0;
 }
 
@@ -226,11 +227,11 @@ int32_t app_VersionBox(void) {
     snprintf(text, sizeof text,
              "%s \t%s\n\n%s \t%s\n%s \t\"%s\"\n%s \t%2.2ld.%2.2ld.%2.2ld.%2.2ld\n%s \t%ld\n%s \t%s\n%s \t%s\n%s "
              "\t%s\n\n\n%s",
-             app_StringGet(44), app_Record.fullTitle, app_StringGet(52), app_Record.exeName, app_StringGet(45),
-             app_Record.versionString, app_StringGet(46), (long)APP_VERSION_MAJOR, (long)APP_VERSION_MINOR,
+             app_StringGet(44), app_Process.app_Record.fullTitle, app_StringGet(52), app_Process.app_Record.exeName, app_StringGet(45),
+             app_Process.app_Record.versionString, app_StringGet(46), (long)APP_VERSION_MAJOR, (long)APP_VERSION_MINOR,
              (long)APP_VERSION_THIRD, (long)APP_VERSION_BUILD, app_StringGet(47), (long)APP_RELEASE_NUMBER,
              app_StringGet(48), __DATE__, app_StringGet(49), __TIME__, app_StringGet(50), app_StringGet(43), kNotice);
-    plat_MessageBox(0, text, app_Title, MB_OK | MB_ICONINFORMATION);
+    plat_MessageBox(0, text, app_Process.app_Title, MB_OK | MB_ICONINFORMATION);
     return 0;
 }
 
@@ -239,18 +240,18 @@ int32_t app_VersionBox(void) {
 int32_t app_DepthCheck(void) {
     int w = 0, h = 0, bpp = 0;
     plat_DesktopSize(&w, &h, &bpp);
-    if (bpp > 15 || app_Ini.SKIP_16BIT_CHECK) return 1;
+    if (bpp > 15 || settings_Process.app_Ini.SKIP_16BIT_CHECK) return 1;
     // Controls 1008, 1009, 1010 (texts), 1013 (go on), 1014 (stop) and the
     // check box 1012. The answer is the button; 0x10000 added when the box
     // was ticked.
     char text[1024];
     snprintf(text, sizeof text, "%s\n%s\n%s", app_StringGet(72), app_StringGet(73), app_StringGet(74));
-    PlatDialogSpec dialog = {"NOT16BIT",        app_Title,       text, 1013, app_StringGet(77), 1014,
-                             app_StringGet(78), app_StringGet(76), app_Ini.SKIP_16BIT_CHECK != 0};
+    PlatDialogSpec dialog = {"NOT16BIT",        app_Process.app_Title,       text, 1013, app_StringGet(77), 1014,
+                             app_StringGet(78), app_StringGet(76), settings_Process.app_Ini.SKIP_16BIT_CHECK != 0};
     int answer = plat_DialogShow(&dialog);
     if ((answer & 0xFFFF) != 1013) return 0;
     int32_t ticked = (answer & PLAT_DIALOG_TICKED) != 0;
-    app_Ini.SKIP_16BIT_CHECK = ticked;
+    settings_Process.app_Ini.SKIP_16BIT_CHECK = ticked;
     if (ticked) app_IniWrite();
     return 1;
 }
@@ -284,16 +285,16 @@ int32_t app_MainWindowClassRegister(void) {
 int32_t app_MainWindowCreate(void) {
     // The 3D card draws in the window's own OpenGL; with SOFTWARE no card
     // is loaded and every frame is the program's.
-    plat_DisplayGlWindow(!(app_StartupOptions & APP_OPTION_SOFTWARE));
-    PlatHwnd hwnd = plat_WindowCreate(APP_MAIN_CLASS, app_Title, 640, 480, app_MainWndProc, 1);
+    plat_DisplayGlWindow(!(app_Process.app_StartupOptions & APP_OPTION_SOFTWARE));
+    PlatHwnd hwnd = plat_WindowCreate(APP_MAIN_CLASS, app_Process.app_Title, 640, 480, app_MainWndProc, 1);
     if (!hwnd) return -1;
-    app_MainHwnd = hwnd;
+    app_Process.app_MainHwnd = hwnd;
     // Client area centred on the desktop (our windows have no frame).
-    int32_t left = app_Record.desktopWidth / 2 - 320;
-    int32_t top = app_Record.desktopHeight / 2 - 240;
+    int32_t left = app_Process.app_Record.desktopWidth / 2 - 320;
+    int32_t top = app_Process.app_Record.desktopHeight / 2 - 240;
     plat_WindowMove(hwnd, left, top, 640, 480);
     plat_InstanceRegister(APP_MAIN_CLASS);
-    plat_WindowShow(hwnd, app_Record.showCommand);
+    plat_WindowShow(hwnd, app_Process.app_Record.showCommand);
     return 0;
 }
 
@@ -306,7 +307,7 @@ void app_StartPictureShow(void) {
     if (image->bitsPerPixel == 24 || image->bitsPerPixel == 32) {
         constexpr int32_t kW = 640, kH = 480;
         PlatPixelFormat mode{};
-        if (plat_DisplaySetMode(app_MainHwnd, kW, kH, 32, 0, &mode) == 0) {
+        if (plat_DisplaySetMode(app_Process.app_MainHwnd, kW, kH, 32, 0, &mode) == 0) {
             // Stored blue, green, red (and a fourth byte at 32 bits).
             const PlatPixelFormat format = {image->bitsPerPixel, 0xFF0000u, 0xFF00u, 0xFFu, 0};
             if (image->width == kW && image->height == kH) {
@@ -355,17 +356,17 @@ int32_t app_RunStep(void) {
     app_ProductRecordInit();
     if (!app_DepthCheck()) return -1;
     render_UserMessageHookInstall();
-    app_Record.runSerial++;
-    app_CpuDetect(&app_Record.cpuClass, &app_Record.fpuPresent, &app_Record.mmxPresent);
-    app_Record.heapMain = 0x1800000;
-    app_Record.heapSecond = 0x100000;
-    app_Record.heapThird = 0x200000;
-    mem_HeapSizesSet(app_Record.heapMain, app_Record.heapSecond, app_Record.heapThird);
+    app_Process.app_Record.runSerial++;
+    app_CpuDetect(&app_Process.app_Record.cpuClass, &app_Process.app_Record.fpuPresent, &app_Process.app_Record.mmxPresent);
+    app_Process.app_Record.heapMain = 0x1800000;
+    app_Process.app_Record.heapSecond = 0x100000;
+    app_Process.app_Record.heapThird = 0x200000;
+    mem_HeapSizesSet(app_Process.app_Record.heapMain, app_Process.app_Record.heapSecond, app_Process.app_Record.heapThird);
     if (app_MainWindowClassRegister() != 0 || app_MainWindowCreate() != 0) return -1;
     app_StartPictureShow();
     app_CursorLoadSet(APP_CURSOR_ARROW);
-    app_TimerInterval = 25;
-    app_TickIncrement = 1;
+    runner_Process.app_TimerInterval = 25;
+    runner_Process.app_TickIncrement = 1;
     app_TimerStart();
 
     int32_t code = -1;
@@ -377,8 +378,8 @@ int32_t app_RunStep(void) {
     }
 
     app_TimerStop();
-    if (app_MainHwnd && plat_WindowIsValid(app_MainHwnd)) {
-        plat_PostMessage(app_MainHwnd, WM_CLOSE, 0, 0);
+    if (app_Process.app_MainHwnd && plat_WindowIsValid(app_Process.app_MainHwnd)) {
+        plat_PostMessage(app_Process.app_MainHwnd, WM_CLOSE, 0, 0);
         PlatMsg m;
         while (plat_GetMessage(&m)) {
             plat_TranslateMessage(&m);
@@ -405,16 +406,16 @@ int32_t app_WinMainBody(uintptr_t instance, uintptr_t previousInstance, const ch
     app_CockpitCallsSet();
     app_InputCallsSet();
     app_FrameHooksRegister();
-    app_PacketAbortHook = dump_PacketAndAbort;
-    app_FatalBoxPrepareHook = FatalBoxPrepare;
-    app_Record.instance = instance;
-    app_Record.previousInstance = previousInstance;
-    app_Record.commandLine = commandLine;
-    app_Record.showCommand = showCommand;
+    fatal_Process.app_PacketAbortHook = dump_PacketAndAbort;
+    fatal_Process.app_FatalBoxPrepareHook = FatalBoxPrepare;
+    app_Process.app_Record.instance = instance;
+    app_Process.app_Record.previousInstance = previousInstance;
+    app_Process.app_Record.commandLine = commandLine;
+    app_Process.app_Record.showCommand = showCommand;
     int w = 0, h = 0, bpp = 0;
     plat_DesktopSize(&w, &h, &bpp);
-    app_Record.desktopWidth = w;
-    app_Record.desktopHeight = h;
+    app_Process.app_Record.desktopWidth = w;
+    app_Process.app_Record.desktopHeight = h;
     app_StringFileLoad();
     app_IniRead();
     app_VersionStringBuild();
@@ -425,10 +426,10 @@ int32_t app_WinMainBody(uintptr_t instance, uintptr_t previousInstance, const ch
     plane_Init();
     int32_t result = app_CommandLineRun(commandLine);
     plane_Shutdown();
-    MemHeap* saved = mem_CurrentHeap;
-    mem_CurrentHeap = &startup_Process.stringHeap;
+    MemHeap* saved = mem_Process.mem_CurrentHeap;
+    mem_Process.mem_CurrentHeap = &startup_Process.stringHeap;
     app_StringFileFree();
-    mem_CurrentHeap = saved;
+    mem_Process.mem_CurrentHeap = saved;
     return result;
 }
 
@@ -450,7 +451,7 @@ int app_WinMain(int argc, char** argv) {
         if (quote) commandLine += '"';
     }
     int32_t code = app_WinMainBody(0, 0, commandLine.c_str(), PLAT_SW_SHOWNORMAL);
-    if (plat_IsHeadless()) fprintf(stderr, "krx: %u frame steps\n", app_FrameStepCount);
+    if (plat_IsHeadless()) fprintf(stderr, "krx: %u frame steps\n", runner_Process.app_FrameStepCount);
     plat_Shutdown();
     return code;
 }

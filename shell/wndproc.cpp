@@ -1,5 +1,6 @@
 // The main window procedure and the message pumps. Every window message of
 // the program arrives here and becomes the shell's own state.
+#include "base/app.h"
 #include "shell/wndproc.h"
 
 #include <atomic>
@@ -80,9 +81,9 @@ intptr_t app_MainWndProc(PlatHwnd hwnd, uint32_t msg, uintptr_t wParam, intptr_t
         return 0;
     case WM_DESTROY:
         app_TimerStopAndNotify();
-        app_QuitFlag = 1;
+        app_Process.app_QuitFlag = 1;
         plat_PostQuitMessage(0);
-        app_MainHwnd = 0;
+        app_Process.app_MainHwnd = 0;
         app_PostWindowSet(0);
         return 0;
     case WM_MOVE:
@@ -93,17 +94,17 @@ intptr_t app_MainWndProc(PlatHwnd hwnd, uint32_t msg, uintptr_t wParam, intptr_t
             hw3d_Descriptor.control(wParam == 0 ? HW3D_CTL_DEACTIVATED : HW3D_CTL_ACTIVATED);
         return 0;
     case WM_SETFOCUS:
-        app_FocusFlag.store(1, std::memory_order_release);
-        if (app_CaptureWanted && !app_CaptureHeld) {
+        runner_Process.app_FocusFlag.store(1, std::memory_order_release);
+        if (app_Process.app_CaptureWanted && !app_Process.app_CaptureHeld) {
             plat_MouseCapture(hwnd);
-            app_CaptureHeld = 1;
+            app_Process.app_CaptureHeld = 1;
         }
         return 0;
     case WM_KILLFOCUS:
         // Keys held while the focus goes never send their key up here: let
         // the keyboard layer see them go up so nothing stays pressed.
         app_KeyReleaseAll();
-        app_FocusFlag.store(0, std::memory_order_release);
+        runner_Process.app_FocusFlag.store(0, std::memory_order_release);
         return 0;
     case WM_PAINT: return 0;
     case WM_CLOSE:
@@ -113,8 +114,8 @@ intptr_t app_MainWndProc(PlatHwnd hwnd, uint32_t msg, uintptr_t wParam, intptr_t
         // the master server told the game is gone), the program ends as at
         // the end of its state chain, and that end closes the window again.
         // A second close while it ends closes the window at once.
-        if (!app_QuitFlag && !mainloop_Process.app_Dispatch.exitFlag && net_Flight.server.Server.running && !world_Process.level.level_GameMode.singlePlayer) {
-            app_QuitFlag = 1;
+        if (!app_Process.app_QuitFlag && !mainloop_Process.app_Dispatch.exitFlag && net_Flight.server.Server.running && !world_Process.level.level_GameMode.singlePlayer) {
+            app_Process.app_QuitFlag = 1;
             return 0;
         }
         plat_WindowDestroy(hwnd);
@@ -163,7 +164,7 @@ intptr_t app_MainWndProc(PlatHwnd hwnd, uint32_t msg, uintptr_t wParam, intptr_t
         if (msg == WM_LBUTTONDOWN) input_Process.mouse.app_MouseState.leftPressSeen = 1;
         return 0;
     case WM_CAPTURECHANGED:
-        app_CaptureHeld = 0;
+        app_Process.app_CaptureHeld = 0;
         return 0;
     case MM_WOM_DONE:
         snd_WaveOutDone();
@@ -176,17 +177,17 @@ intptr_t app_MainWndProc(PlatHwnd hwnd, uint32_t msg, uintptr_t wParam, intptr_t
 }
 
 void app_ShellPumpEx(void) {
-    if (!app_QuitFlag) {
+    if (!app_Process.app_QuitFlag) {
         PlatMsg m;
         while (plat_PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
             wndproc_Process.app_MessageCount++;
             if (m.message == WM_QUIT) {
-                app_QuitFlag = 1;
+                app_Process.app_QuitFlag = 1;
                 break;
             }
             plat_TranslateMessage(&m);
             plat_DispatchMessage(&m);
-            if (app_QuitFlag) break;
+            if (app_Process.app_QuitFlag) break;
         }
     }
     music_CdTrackPump();
@@ -213,11 +214,11 @@ int32_t app_ShellPump(void) {
 uintptr_t app_PumpMouseMessages(void) {
     uintptr_t last = 0;
     PlatMsg m;
-    while (!app_QuitFlag) {
+    while (!app_Process.app_QuitFlag) {
         // WM_QUIT is taken whatever the filter, as the system's own filtered
         // peek does.
         if (plat_PeekMessage(&m, 0, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-            app_QuitFlag = 1;
+            app_Process.app_QuitFlag = 1;
             break;
         }
         if (!plat_PeekMessage(&m, 0, WM_MOUSEMOVE, WM_MBUTTONDBLCLK, PM_REMOVE)) break;

@@ -218,7 +218,7 @@ void jet_FlameOutCheck(_PLANE* plane) {
     JetState& s = Jet(plane)->state;
     JetEngine& e = s.engine;
     if (sim_Flight.plane_player.plane_SystemsDamage[PLANE_SYS_ENGINE]) e.flameOutMode = 3;
-    if (!app_Settings.FLAMEOUTS || s.stress <= 600 || e.flameOutMode != 0) return;
+    if (!settings_Process.app_Settings.FLAMEOUTS || s.stress <= 600 || e.flameOutMode != 0) return;
     const bool high = plane->position.y >= 11764.0f;
     bool start;
     if (high) {
@@ -434,7 +434,7 @@ void EngineSound(_PLANE* plane) {
     // The flame-out sound once as a flame-out begins, not every frame of it.
     const int32_t mode = s.engine.flameOutMode;
     const bool out = mode == 1 || mode == 2;
-    if (app_Settings.FLAMEOUTS && out && !s.flameOutSounded) PlaySound(plane, 0x0D, 0x48, app_Settings.SFX_VOLUME);
+    if (settings_Process.app_Settings.FLAMEOUTS && out && !s.flameOutSounded) PlaySound(plane, 0x0D, 0x48, settings_Process.app_Settings.SFX_VOLUME);
     s.flameOutSounded = out ? 1 : 0;
     const int32_t ab = s.engine.afterburnerCopy > 0.1f ? 1 : 0;
     // The card's plume behind the jet glows with the afterburner, from the
@@ -647,7 +647,7 @@ void Rotation(_PLANE* plane, ObjectRecord* object) {
             term[i] = effect * input[i] * gain[i] * scale;
         }
         if (ground) {
-            const float steer = (app_Settings.RUDDER_ENABLE ? -a[JET_RUDDER].actual : -a[JET_AILERON].actual);
+            const float steer = (settings_Process.app_Settings.RUDDER_ENABLE ? -a[JET_RUDDER].actual : -a[JET_AILERON].actual);
             // By the speed along the ground: the weight settling the
             // aircraft onto its wheels turns nothing.
             const MathVec3& v = plane->velocity;
@@ -875,7 +875,7 @@ void Blackout(_PLANE* plane) {
     JetState& s = j->state;
     s.blackoutStatePrev = s.blackoutState;
     s.blackoutAmountPrev = s.blackoutAmount;
-    if (!app_Settings.BLACKOUTS) {
+    if (!settings_Process.app_Settings.BLACKOUTS) {
         s.blackoutState = s.blackoutStatePrev = 0;
         s.blackoutAmount = s.blackoutAmountPrev = 0.0f;
         s.authority = 1.0f;
@@ -1012,12 +1012,12 @@ int32_t jet_Frame(intptr_t argument) {
     if ((plane->flags & (JET_THRUST_BORNE | JET_ON_GROUND))) {
         plane->flags &= ~(uint32_t)JET_FLAT_SPIN;
         s.engine.flameOutMode = 0;
-    } else if (app_Settings.FLATSPINS && low == JET_FLYING && plane->orientation.m[1][1] > 0.8f &&
+    } else if (settings_Process.app_Settings.FLATSPINS && low == JET_FLYING && plane->orientation.m[1][1] > 0.8f &&
                s.relPitch > 75.0f && s.knots <= 140.0f) {
         plane->flags |= JET_FLAT_SPIN;
         s.spinRoll = 0.0f;
         s.spinStep = j->params.spinStep;
-        if (app_Settings.FLAMEOUTS) s.engine.flameOutMode = 3;
+        if (settings_Process.app_Settings.FLAMEOUTS) s.engine.flameOutMode = 3;
     }
     if (plane->flags & JET_FLAT_SPIN) {
         s.spinRoll = math_Clamp(s.spinRoll + s.spinStep, -j->params.spinLimit, j->params.spinLimit);

@@ -51,7 +51,7 @@ bool ConditionParse(const char* text, int32_t* counter, bool* negated) {
     return true;
 }
 
-int32_t Now(void) { return static_cast<int32_t>(app_TickCount.load(std::memory_order_acquire)); }
+int32_t Now(void) { return static_cast<int32_t>(runner_Process.app_TickCount.load(std::memory_order_acquire)); }
 
 }  // namespace
 

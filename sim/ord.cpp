@@ -24,7 +24,7 @@ namespace {
 constexpr int32_t kStationFirst = 68;
 constexpr int32_t kStationLast = 90;
 
-uint32_t Now(void) { return app_TickCount.load(std::memory_order_acquire); }
+uint32_t Now(void) { return runner_Process.app_TickCount.load(std::memory_order_acquire); }
 
 int32_t ValidType(int32_t type) { return type >= 0 && type < WEAPON_TYPES ? type : -1; }
 

@@ -61,7 +61,7 @@ constexpr int32_t kStopSpeed = 0x10000 / 64;
 constexpr int32_t kStopMotion = 0x600;
 constexpr int32_t kAngleMask = 0x1FFFFFF;
 
-uint32_t Now(void) { return app_TickCount.load(std::memory_order_relaxed); }
+uint32_t Now(void) { return runner_Process.app_TickCount.load(std::memory_order_relaxed); }
 
 bool IsPlayerPool(const DcbPool* pool) {
     return pool && (pool == &world_ServerLevel.objarray.level_ServerArrays.player || pool == &world_ClientLevel.objarray.level_ClientArrays.player) &&
@@ -257,7 +257,7 @@ void WeaponStep(ObjectRecord* o) {
 }
 
 // The console's no-crash switch: touchdowns and ground rolls never crash.
-bool NoCrash(void) { return (app_StartupOptions & APP_OPTION_CONSOLE_TOGGLE) != 0; }
+bool NoCrash(void) { return (app_Process.app_StartupOptions & APP_OPTION_CONSOLE_TOGGLE) != 0; }
 
 // A shot-down aircraft that meets the ground was destroyed by its killer:
 // it blows up there, and no crash of its own is counted or told.

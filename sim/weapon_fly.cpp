@@ -128,7 +128,7 @@ void weapon_MissileThink(ObjectRecord* w) {
         weapon_End(w);
         return;
     }
-    if ((app_FrameStepCount & 7) != 0) call_IfSet(sim_Process.upcalls.sim_Net.traceObject, w, 0u);
+    if ((runner_Process.app_FrameStepCount & 7) != 0) call_IfSet(sim_Process.upcalls.sim_Net.traceObject, w, 0u);
 }
 
 bool weapon_MotorStep(const _WEAPON_TYPE* row, int32_t* speed, int32_t* acceleration) {

@@ -158,7 +158,7 @@ void weapon_GuidancePursuit(ObjectRecord* w) {
 void weapon_GuidanceInfrared(ObjectRecord* w) {
     if (!w) return;
     if (w->target) weapon_GuidanceStep(w);
-    if (app_FrameStepCount & 15) return;
+    if (runner_Process.app_FrameStepCount & 15) return;
     if (w->target) {
         ObjectRecord* o = obj_FindNearest(w, 1, 0xFF, kReacquireNear, nullptr);
         if (o) w->target = o;

@@ -205,7 +205,7 @@ void weapon_FiringSound(void) {
     const _WEAPON_TYPE* row = sim_Flight.weapon.weapon_ProcessedType;
     if (!row || !row->soundNumber) return;
     WeaponRowState& s = sim_Process.weapon.weapon_RowState[row - weapon_Types];
-    const int32_t now = static_cast<int32_t>(app_TickCount.load(std::memory_order_acquire));
+    const int32_t now = static_cast<int32_t>(runner_Process.app_TickCount.load(std::memory_order_acquire));
     Sound(now - s.lastFiringSound > row->firingSoundInterval ? 14 : 15, row->soundNumber);
     Sound(12, row->soundNumber);
     s.lastFiringSound = now;

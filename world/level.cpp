@@ -112,7 +112,7 @@ void* Marker(const char* tag) {
 }
 
 void GameDataLoad(const char* loader) {
-    const char* name = app_Record.gameDataName;
+    const char* name = app_Process.app_Record.gameDataName;
     FileTable* table = file_TableLoad(name);
     if (!table) app_FatalErrorBox(loader, name);
     FileTableEntry* e = file_TableEntryGet(table, kGameDataVersionItem);
@@ -144,19 +144,19 @@ void DisplayModeSet(void) {
     if (!world_Process.level.level_GameMode.display || !vid_State.modeSetDone || hw3d_Active) return;
     static const int32_t widths[3] = {640, 800, 1024};
     static const int32_t heights[3] = {480, 600, 768};
-    int32_t mode = Clamp(app_Settings.GAME_RESOLUTION, 0, 2, 0);
+    int32_t mode = Clamp(settings_Process.app_Settings.GAME_RESOLUTION, 0, 2, 0);
     if (!world_Process.level.level_GameMode.sharedProcess && world_Process.level.level_GameMode.hosting) mode = 0;
     // The colour depth of the software display comes from the settings: 8
     // bits, else 16 (the world is drawn in 8 or 16 bits only).
-    const int32_t bytes = app_Settings.BITDEPTH_SOFTWARE == 8 ? 1 : 2;
+    const int32_t bytes = settings_Process.app_Settings.BITDEPTH_SOFTWARE == 8 ? 1 : 2;
     // With hardware acceleration on and a usable card selected, the flight
     // is drawn on the card in 16 bits; a card that refuses the mode leaves
     // the software display.
-    const bool card = app_Settings.ENABLE_3D && app_Hw3dUsable && hw3d_Loaded;
+    const bool card = settings_Process.app_Settings.ENABLE_3D && app_Hw3dUsable && hw3d_Loaded;
     // Full screen or windowed as "Full screen game" says, whatever the
     // menus ran in.
     const int32_t flags = OTW_MODE_WIDTH | OTW_MODE_HEIGHT | OTW_MODE_DEPTH | OTW_MODE_WINDOWED | OTW_MODE_USE3D;
-    const int32_t windowed = app_Settings.GAME_FULLSCREEN ? 0 : 1;
+    const int32_t windowed = settings_Process.app_Settings.GAME_FULLSCREEN ? 0 : 1;
     bool set = false;
     if (otw_DisplayOpen && card)
         set = otw_SetDisplayMode(flags, widths[mode], heights[mode], 2, windowed, 1) == 0;
@@ -169,7 +169,7 @@ void DisplayModeSet(void) {
     plat_SimLog("display", "width=%d height=%d bits=%d card=%d", (int)otw_State.screen.width,
                 (int)otw_State.screen.height, (int)otw_State.screen.bytesPerPixel * 8, hw3d_Active ? 1 : 0);
     // The rasteriser's pixel mode follows the depth.
-    poly_SelectPixelMode(app_Record.mmxPresent);
+    poly_SelectPixelMode(app_Process.app_Record.mmxPresent);
 }
 
 void ListsMake(void) {
@@ -544,8 +544,8 @@ void FadeStep(const uint8_t* palette, int32_t level) {
 // Waits for the next game tick (a bounded number of idle waits: without a
 // running timer the wait gives up).
 void WaitOneTick(void) {
-    uint32_t start = app_TickCount.load(std::memory_order_acquire);
-    for (int32_t waits = 0; waits < 8 && app_TickCount.load(std::memory_order_acquire) == start; waits++) {
+    uint32_t start = runner_Process.app_TickCount.load(std::memory_order_acquire);
+    for (int32_t waits = 0; waits < 8 && runner_Process.app_TickCount.load(std::memory_order_acquire) == start; waits++) {
         if (app_PumpMessages()) return;
         plat_IdleWait();
     }
@@ -595,7 +595,7 @@ int32_t FlownMapIndex(bool deathmatch) {
 int32_t level_MultiplayerMapNames(uint32_t modeBits) {
     if (!(modeBits & 3)) return 0;
     bool deathmatch = (modeBits & 1) != 0;
-    int32_t mode = deathmatch ? app_Settings.DEATHMATCH_CHANGE_TYPE : app_Settings.RAW_CHANGE_TYPE;
+    int32_t mode = deathmatch ? settings_Process.app_Settings.DEATHMATCH_CHANGE_TYPE : settings_Process.app_Settings.RAW_CHANGE_TYPE;
     // The rotation goes on from the map flown, whichever the game was
     // started on; the host screen's row only when the mission is another.
     const int32_t flown = FlownMapIndex(deathmatch);
@@ -695,7 +695,7 @@ uint32_t level_ServerDataLoad(const TriggerActionEntry* actions) {
         memset(world_Process.level.level_MissionOptions, 0, sizeof world_Process.level.level_MissionOptions);
     else
         memcpy(world_Process.level.level_MissionOptions, world_Process.level.level_MissionOptionsFrontEnd, sizeof world_Process.level.level_MissionOptions);
-    uint32_t startTicks = app_TickCount.load(std::memory_order_acquire);
+    uint32_t startTicks = runner_Process.app_TickCount.load(std::memory_order_acquire);
     if (world_Process.level.level_GameMode.singlePlayer) world_Process.level.level_Region = -1;
     if (world_Process.level.level_UserMission[0]) {
         // A name that does not fit the names block is refused, not cut.
@@ -739,11 +739,11 @@ void PlayerLimitsSet(int32_t* limits) {
 }  // namespace
 
 void level_ServerLoadEnd(uint32_t startTicks) {
-    world_ServerLevel.level.level_LoadTicks = app_TickCount.load(std::memory_order_acquire) - startTicks;
+    world_ServerLevel.level.level_LoadTicks = runner_Process.app_TickCount.load(std::memory_order_acquire) - startTicks;
     PlayerLimitsSet(world_ServerLevel.level.level_ServerPlayerLimits);
     if (!world_Process.level.level_GameMode.sharedProcess) {
-        world_ServerLevel.level.level_MenuTable = file_TableLoad(app_Record.menuDataName);
-        if (!world_ServerLevel.level.level_MenuTable) app_FatalErrorBox("level_LoadServer", app_Record.menuDataName);
+        world_ServerLevel.level.level_MenuTable = file_TableLoad(app_Process.app_Record.menuDataName);
+        if (!world_ServerLevel.level.level_MenuTable) app_FatalErrorBox("level_LoadServer", app_Process.app_Record.menuDataName);
     }
     world_Process.level.level_Markers.serverEnd = Marker("Server level_mem_end");
 }
@@ -802,7 +802,7 @@ void level_ClientPlayerLimitsSet(void) { PlayerLimitsSet(world_Process.level.lev
 
 void level_PlayersPlaneChoose(const char* model) {
     if (!model || !model[0]) {
-        app_VariantWord = 0;
+        app_Process.app_VariantWord = 0;
         level_LoadPlayersPlane(kDefaultModel);
     } else {
         level_LoadPlayersPlane(model);

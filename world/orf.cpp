@@ -35,7 +35,7 @@ enum class Failure { None, NoMemory, Missing, NotMission, BadVersion, BadText };
     char text[512];
     AppFormatArg args[] = {name};
     app_StringFormat(text, sizeof text, app_StringGet(string), args, 1);
-    plat_MessageBox(0, text, app_Title, MB_OK | MB_ICONERROR);
+    plat_MessageBox(0, text, app_Process.app_Title, MB_OK | MB_ICONERROR);
     plat_Exit(APP_EXIT_DATA_ERROR);
 }
 

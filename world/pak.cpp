@@ -58,14 +58,14 @@ constexpr uint32_t kPartSubObject = 16;
 [[noreturn]] void FatalBox(const char* text, const char* title) {
     app_CursorShowAll();
     app_CursorUnclip();
-    plat_MessageBox(app_MainHwnd, text, title, MB_OK | MB_ICONERROR);
+    plat_MessageBox(app_Process.app_MainHwnd, text, title, MB_OK | MB_ICONERROR);
     plat_Exit(APP_EXIT_DATA_ERROR);
 }
 
 void StringBox(uint32_t number, const AppFormatArg* args, size_t count, const char* title) {
     char text[512];
     app_StringFormat(text, sizeof text, app_StringGet(number), args, count);
-    plat_MessageBox(app_MainHwnd, text, title, MB_OK | MB_ICONERROR);
+    plat_MessageBox(app_Process.app_MainHwnd, text, title, MB_OK | MB_ICONERROR);
 }
 
 // Nearest power of two of a side, as a shift.
@@ -606,10 +606,10 @@ _PAK_HEADER* pak_LoadPakEx(const char* name, const char* paletteKey, PALREF* pal
         // A name too long for the status text keeps its end, where files
         // differ.
         static const char kPrefix[] = "pak_LoadPakEx : attempting \"";
-        const size_t room = sizeof app_PakInfoString - sizeof kPrefix - 1;
+        const size_t room = sizeof app_Process.app_PakInfoString - sizeof kPrefix - 1;
         const size_t length = strlen(name);
         const char* shown = length > room ? name + (length - room) : name;
-        snprintf(app_PakInfoString, sizeof app_PakInfoString, "%s%.*s\"", kPrefix, (int)room, shown);
+        snprintf(app_Process.app_PakInfoString, sizeof app_Process.app_PakInfoString, "%s%.*s\"", kPrefix, (int)room, shown);
     }
     snprintf(world_Process.pak.load.fileName, sizeof world_Process.pak.load.fileName, "%s", name);
     bool display = world_Process.level.level_GameMode.display != 0;
@@ -634,7 +634,7 @@ _PAK_HEADER* pak_LoadPakEx(const char* name, const char* paletteKey, PALREF* pal
                 const size_t used = strlen(text);
                 snprintf(text + used, sizeof text - used, "\nIt is a member of the archive \"%s\".", archive);
             }
-            plat_MessageBox(app_MainHwnd, text, app_Title, MB_OK | MB_ICONERROR);
+            plat_MessageBox(app_Process.app_MainHwnd, text, app_Process.app_Title, MB_OK | MB_ICONERROR);
         }
         return nullptr;
     }
@@ -660,7 +660,7 @@ _PAK_HEADER* pak_LoadPakEx(const char* name, const char* paletteKey, PALREF* pal
             file_Close();
             char text[512];
             app_StringFormat(text, sizeof text, app_StringGet(58), nullptr, 0);
-            FatalBox(text, app_Title);
+            FatalBox(text, app_Process.app_Title);
         }
         if (!ReadAt(dataEnd, images, imageSize)) {
             file_Close();
@@ -681,7 +681,7 @@ _PAK_HEADER* pak_LoadPakEx(const char* name, const char* paletteKey, PALREF* pal
     if (!memory) {
         if (images) mem_FreeInHeap2(images);
         AppFormatArg args[] = {name};
-        StringBox(61, args, 1, app_Title);
+        StringBox(61, args, 1, app_Process.app_Title);
         return nullptr;
     }
 
@@ -720,7 +720,7 @@ _PAK_HEADER* pak_LoadPakEx(const char* name, const char* paletteKey, PALREF* pal
     }
     snprintf(world_Process.pak.load.faultName, sizeof world_Process.pak.load.faultName, "%s", name);
     pak->partInfo = info;
-    snprintf(app_PakInfoString, sizeof app_PakInfoString, "pak_LoadPakEx : \"%s\" SUCCESS!", name);
+    snprintf(app_Process.app_PakInfoString, sizeof app_Process.app_PakInfoString, "pak_LoadPakEx : \"%s\" SUCCESS!", name);
     return pak;
 }
 
@@ -1001,7 +1001,7 @@ void pak_MaterialAdd(PakFace* face) {
         e->card.log2Height = RoundLog2((uint32_t)h);
         e->card.renderFlags = TranslucentBits(face->flags, face->flags);
         if (image) {
-            if (world_Process.pak.pak_AspectCheck && (w > 8 * h || h > w)) StringBox(60, nullptr, 0, app_Title);
+            if (world_Process.pak.pak_AspectCheck && (w > 8 * h || h > w)) StringBox(60, nullptr, 0, app_Process.app_Title);
             if (face->flags & PAK_FACE_5BIT)
                 pak_ColourBytesTo5Bit(image, w, h);
             else if ((face->flags & PAK_FACE_TRANSLUCENT_MASK) != PAK_FACE_TRANSLUCENT_A)

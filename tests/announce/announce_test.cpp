@@ -5,6 +5,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "base/app.h"
 #include "base/filetable.h"
 #include "fixtures/heaps.h"
 #include "mkdata.h"
@@ -161,11 +162,11 @@ TEST(AnnounceSockets, SendReadsTheGameDataTextsAndCountsAircraft) {
     const int32_t master = OpenMasterServer();
     ASSERT_GE(master, 0);
     net_Process.announce.Announce.gamePort = 2300;
-    app_Settings.CURRENT_PROVIDER = -1;
-    snprintf(app_Settings.HOST_GAME_NAME, sizeof app_Settings.HOST_GAME_NAME, "%s", "Blue Sky");
-    snprintf(app_Settings.HOST_GAME_PASSWORD, sizeof app_Settings.HOST_GAME_PASSWORD, "%s", "pw");
-    app_Settings.HOST_COUNTRY_NAME[0] = 0;
-    app_Settings.HOST_GAME_TYPE = 1;
+    settings_Process.app_Settings.CURRENT_PROVIDER = -1;
+    snprintf(settings_Process.app_Settings.HOST_GAME_NAME, sizeof settings_Process.app_Settings.HOST_GAME_NAME, "%s", "Blue Sky");
+    snprintf(settings_Process.app_Settings.HOST_GAME_PASSWORD, sizeof settings_Process.app_Settings.HOST_GAME_PASSWORD, "%s", "pw");
+    settings_Process.app_Settings.HOST_COUNTRY_NAME[0] = 0;
+    settings_Process.app_Settings.HOST_GAME_TYPE = 1;
     world_Process.level.level_Region = 2;
     world_Process.level.level_TimeOfDay = 1;
     std::vector<PlayerSlot> slots(SERVER_PLAYERS);
@@ -196,7 +197,7 @@ TEST(AnnounceSockets, SendReadsTheGameDataTextsAndCountsAircraft) {
     world_Flight.level.level_GameData = nullptr;
     net_Flight.server.Server.player = nullptr;
     net_Flight.server.Server.playerCount = 0;
-    app_Settings.HOST_GAME_PASSWORD[0] = 0;
+    settings_Process.app_Settings.HOST_GAME_PASSWORD[0] = 0;
     sock_Close(master);
 }
 
@@ -205,7 +206,7 @@ TEST(AnnounceSockets, SendReadsTheGameDataTextsAndCountsAircraft) {
 TEST(AnnounceSockets, NoMasterServerOpensNothing) {
     unsetenv("KRX_MASTER_SERVER");
     app_ServerDefaultsSet();
-    app_Settings.CURRENT_PROVIDER = -1;
+    settings_Process.app_Settings.CURRENT_PROVIDER = -1;
     Server_AnnounceOpen();
     EXPECT_EQ(net_Process.announce.Announce.open, 1);
     EXPECT_EQ(net_Process.announce.AnnounceSock.a, -1);
@@ -220,13 +221,13 @@ TEST(AnnounceSockets, OpenSendsTheDeleteToTheMasterServerOnlyForInternetGames) {
     ASSERT_GE(master, 0);
     net_Process.announce.Announce.otherCopies = 0;
     net_Process.announce.Announce.gamePort = 2300;
-    app_Settings.HOST_GAME_PASSWORD[0] = 0;
+    settings_Process.app_Settings.HOST_GAME_PASSWORD[0] = 0;
 
-    app_Settings.CURRENT_PROVIDER = 0;  // a DirectPlay provider: nothing happens
+    settings_Process.app_Settings.CURRENT_PROVIDER = 0;  // a DirectPlay provider: nothing happens
     Server_AnnounceOpen();
     EXPECT_EQ(net_Process.announce.Announce.open, 0);
 
-    app_Settings.CURRENT_PROVIDER = -1;
+    settings_Process.app_Settings.CURRENT_PROVIDER = -1;
     Server_AnnounceOpen();
     ASSERT_EQ(net_Process.announce.Announce.open, 1);
     EXPECT_GE(net_Process.announce.Announce.localPort, 1025);
@@ -334,7 +335,7 @@ TEST(ServerConsole, ClocksAndDates) {
 namespace {
 
 TEST(ServerConsole, WindowTitleEveryThirtySecondFrame) {
-    snprintf(app_Settings.HOST_GAME_NAME, sizeof app_Settings.HOST_GAME_NAME, "%s", "Blue Sky");
+    snprintf(settings_Process.app_Settings.HOST_GAME_NAME, sizeof settings_Process.app_Settings.HOST_GAME_NAME, "%s", "Blue Sky");
     net_Flight.server.Server.playerCount = 3;
     net_Flight.server.Server.peakPlayers = 7;
     world_Process.level.level_GameMode.sharedProcess = 0;
@@ -348,7 +349,7 @@ TEST(ServerConsole, WindowTitleEveryThirtySecondFrame) {
         {64, 1, 0, 1, "3/7 Blue Sky"},
         {65, 1, 1, 0, nullptr},   // not every 32nd frame
         {64, 0, 0, 0, nullptr},   // no surface yet
-        {64, 0, 1, 1, app_Title},
+        {64, 0, 1, 1, app_Process.app_Title},
     };
     for (auto& c : cases) {
         net_Flight.server.Server.frame = c.frame;

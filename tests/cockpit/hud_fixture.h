@@ -59,7 +59,7 @@ protected:
         sim_Flight.plane.plane_Current = &jet->head;
         net_Process.client.Client_PlayerObject = &player;
         sim_Flight.weapon.weapon_CurrentId = -1;
-        app_TickCount = 1000;
+        runner_Process.app_TickCount = 1000;
     }
     void TearDown() override {
         view_Process.view_LookYaw = view_Process.view_LookPitch = 0;

@@ -3,6 +3,7 @@
 // space maps one panel pixel to one surface pixel.
 #include <gtest/gtest.h>
 
+#include "base/runner.h"
 #include "cockpit/mfd.h"
 #include "display/stroke.h"
 #include "game_text_fixture.h"
@@ -143,10 +144,10 @@ TEST_F(HudTest, AirspeedBlinksAboveLimitAndCapsAt900) {
     jet->state.knots = 791.0f;
     hud_AirspeedTape();  // the timer starts: nothing drawn
     EXPECT_EQ(LitCount(), 0);
-    app_TickCount = 1008;
+    runner_Process.app_TickCount = 1008;
     hud_AirspeedTape();
     EXPECT_EQ(LitCount(), 0);
-    app_TickCount = 1009;  // more than 8 ticks: shown
+    runner_Process.app_TickCount = 1009;  // more than 8 ticks: shown
     hud_AirspeedTape();
     EXPECT_GT(LitCount(), 0);
     EXPECT_STREQ(hud_text_Flight.hud_Scratch[0], "791");
@@ -154,7 +155,7 @@ TEST_F(HudTest, AirspeedBlinksAboveLimitAndCapsAt900) {
     hud_AirspeedTape();
     EXPECT_STREQ(hud_text_Flight.hud_Scratch[0], "900");
     Clear();
-    app_TickCount = 1018;  // hidden again
+    runner_Process.app_TickCount = 1018;  // hidden again
     hud_AirspeedTape();
     EXPECT_EQ(LitCount(), 0);
     // Back at 790 the blink state is cleared and the tape shows at once.

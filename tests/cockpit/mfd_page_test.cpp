@@ -2,6 +2,7 @@
 // its handlers, and the store pages built from the weapons on board.
 #include <gtest/gtest.h>
 
+#include "base/mem.h"
 #include "cockpit/mfd.h"
 #include "fixtures/heaps.h"
 #include "render/view.h"
@@ -16,10 +17,10 @@ protected:
     void SetUp() override {
         // A heap the earlier tests of this program made is kept (their
         // blocks stay valid).
-        if (!mem_MainHeap.base) {
+        if (!mem_Process.mem_MainHeap.base) {
             ASSERT_EQ(test_HeapsFresh(1u << 20, 0, 0), 0);
         }
-        mem_CurrentHeap = &mem_MainHeap;
+        mem_Process.mem_CurrentHeap = &mem_Process.mem_MainHeap;
         if (sim_ClientLevel.ord.ord_Manager) ord_ManagerDestroy();
         weapon_CurrentReset();
         mfd_PagesReset();

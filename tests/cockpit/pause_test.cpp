@@ -54,8 +54,8 @@ protected:
         sim_Flight.goals.tacmap_PausedTicks = 0;
         sim_Process.goals.tacmap_MissionOutcome = 0;
         net_Process.client.Client_PlayerObject = nullptr;
-        app_ClockHigh.store(3000);
-        app_ClockLow.store(0x1234);
+        runner_Process.app_ClockHigh.store(3000);
+        runner_Process.app_ClockLow.store(0x1234);
     }
     void TearDown() override {
         sound_Process.snd.snd_Running = 0;
@@ -66,8 +66,8 @@ protected:
         net_Process.server.Server_Paused = 0;
         view_Process.view_ActiveFlag = 0;
         net_Process.client_screen.Client_ScreenStateCurrent = net_Process.client_screen.Client_ScreenStatePrevious = nullptr;
-        app_ClockHigh.store(0);
-        app_ClockLow.store(0);
+        runner_Process.app_ClockHigh.store(0);
+        runner_Process.app_ClockLow.store(0);
     }
     static void Action(const char* name) { ASSERT_TRUE(test_InputActionRun(name)) << name; }
     void PauseNow() {
@@ -97,7 +97,7 @@ TEST_F(Pause, HoldsTheWorldAndResumesWithThePauseKey) {
     EXPECT_EQ(g_thinks, 0);
 
     // Ten seconds of clock later (1/120 s in the high word): 400 game ticks.
-    app_ClockHigh.store(3000 + 1200);
+    runner_Process.app_ClockHigh.store(3000 + 1200);
     Key('A');
     EXPECT_EQ(hud_menu_Flight.hud_Paused, 1);
     Key(0x13);
@@ -112,7 +112,7 @@ TEST_F(Pause, HoldsTheWorldAndResumesWithThePauseKey) {
 
     // A second pause adds to the total.
     PauseNow();
-    app_ClockHigh.store(3000 + 1200 + 120);
+    runner_Process.app_ClockHigh.store(3000 + 1200 + 120);
     Key(0x13);
     EXPECT_EQ(sim_Flight.goals.tacmap_PausedTicks, 440u);
 }

@@ -34,10 +34,10 @@ namespace {
 // A heap for the goal lists and the squadron buffer; one the earlier tests
 // of this program made is kept (their blocks stay valid).
 void HeapReady(void) {
-    if (!mem_MainHeap.base) {
+    if (!mem_Process.mem_MainHeap.base) {
         ASSERT_EQ(test_HeapsFresh(1u << 20, 0, 0), 0);
     }
-    mem_CurrentHeap = &mem_MainHeap;
+    mem_Process.mem_CurrentHeap = &mem_Process.mem_MainHeap;
 }
 
 uint8_t& Counter(int32_t n) { return world_Process.level.level_MissionOptions[LEVEL_DESTROYED_TABLE_SIZE + n]; }

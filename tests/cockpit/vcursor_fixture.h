@@ -24,10 +24,10 @@ inline void test_WriteFlatPcx(const char* name, int32_t w, int32_t h, uint8_t va
 // images A.PCX, B.PCX and C.PCX of w x h filled with a, b and c.
 inline void test_CursorFilesEnter(TestWorkDir& work, const char* prefix, int32_t w, int32_t h, uint8_t a, uint8_t b,
                                   uint8_t c) {
-    if (!mem_MainHeap.base) {
+    if (!mem_Process.mem_MainHeap.base) {
         ASSERT_EQ(test_HeapsFresh(1u << 20, 0, 0), 0);
     }
-    mem_CurrentHeap = &mem_MainHeap;
+    mem_Process.mem_CurrentHeap = &mem_Process.mem_MainHeap;
     ASSERT_TRUE(work.Enter(prefix));
     test_WriteFlatPcx("A.PCX", w, h, a);
     test_WriteFlatPcx("B.PCX", w, h, b);

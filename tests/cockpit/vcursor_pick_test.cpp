@@ -200,7 +200,7 @@ protected:
 };
 
 TEST_F(VcursorUpdate, CursorMovesOncePerTick) {
-    app_TickCount = 500;
+    runner_Process.app_TickCount = 500;
     Mouse(50, 60);
     vcursor_FrameUpdate();
     EXPECT_EQ(input_ClientLevel.vcursor.vcursor_X, 50);
@@ -208,7 +208,7 @@ TEST_F(VcursorUpdate, CursorMovesOncePerTick) {
     for (int32_t frame = 0; frame < 5; frame++) vcursor_FrameUpdate();
     EXPECT_EQ(input_ClientLevel.vcursor.vcursor_X, 50);
     EXPECT_EQ(input_ClientLevel.vcursor.vcursor_Ticks, 500);
-    app_TickCount = 501;
+    runner_Process.app_TickCount = 501;
     vcursor_FrameUpdate();
     EXPECT_EQ(input_ClientLevel.vcursor.vcursor_X, 70);
     EXPECT_EQ(input_ClientLevel.vcursor.vcursor_Y, 80);
@@ -224,11 +224,11 @@ TEST_F(VcursorUpdate, LeavingTheCursorViewHidesItAndRestoresTheSystemCursor) {
         hw3d_Active = c.card;
         input_Process.mouse.app_MouseTrack.cursorVisible = !c.systemVisible;
         view_Process.ViewFlags = VIEW_OPT_VCURSOR;
-        app_TickCount = ++tick;
+        runner_Process.app_TickCount = ++tick;
         vcursor_FrameUpdate();
         EXPECT_EQ(input_ClientLevel.vcursor.vcursor_Enabled, 1);
         view_Process.ViewFlags = VIEW_OPT_COCKPIT_FAMILY;
-        app_TickCount = ++tick;
+        runner_Process.app_TickCount = ++tick;
         vcursor_FrameUpdate();
         EXPECT_EQ(input_ClientLevel.vcursor.vcursor_Enabled, 0);
         EXPECT_EQ(input_ClientLevel.vcursor.vcursor_Image, 2);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/app.h"
 #include "base/file.h"
 #include "base/filetable.h"
 #include "cockpit/hud.h"
@@ -75,14 +76,14 @@ protected:
         ASSERT_NE(world_Flight.level.level_GameData, nullptr);
         world_Process.level.level_GameMode = GameModeFlags{};
         world_Process.level.level_GameMode.display = world_Process.level.level_GameMode.singlePlayer = 1;
-        app_TickCount = 5000;
+        runner_Process.app_TickCount = 5000;
         app_FrameHooksRegister();  // as start-up does
         test_InputCallsSet();
         hud_RepeaterInit();
         dbg_TextInit();
         con_ClearToggles();
-        app_StartupOptions = 0;
-        app_TickIncrement = 1;
+        app_Process.app_StartupOptions = 0;
+        runner_Process.app_TickIncrement = 1;
         cvar_Set(CVAR_FAST_MODE, 0);
         cvar_Set(CVAR_TIME_COMPRESSION, 1);
         net_Process.client.Client_PlayerObject = nullptr;
@@ -94,8 +95,8 @@ protected:
         frame_hooks_Process = {};
         test_InputCallsClear();
         world_Flight.level.level_GameData = nullptr;
-        app_TickIncrement = 1;
-        app_StartupOptions = 0;
+        runner_Process.app_TickIncrement = 1;
+        app_Process.app_StartupOptions = 0;
     }
     // The lines the ring would draw now, oldest first.
     static std::vector<std::string> Shown() {
@@ -118,9 +119,9 @@ TEST_F(ConsoleTest, RingKeepsTheFourNewestOldestFirstAndExpires) {
     ASSERT_EQ(hud_repeat_Process.hud_Repeater->count, 5);
     EXPECT_STREQ(hud_repeat_Process.hud_Repeater->lines[4], "~5five");
 
-    app_TickCount += DBG_TEXT_TICKS;
+    runner_Process.app_TickCount += DBG_TEXT_TICKS;
     EXPECT_EQ(dbg_TextShowing(), 1) << "still fresh at 400 ticks";
-    app_TickCount += 1;
+    runner_Process.app_TickCount += 1;
     EXPECT_EQ(dbg_TextDraw(), 0);
     EXPECT_EQ(debug_ClientLevel.dbgtext.dbg_Text.shown, 0);
     dbg_TextPrint("six");
@@ -139,7 +140,7 @@ TEST_F(ConsoleTest, RingKeepsTheFourNewestOldestFirstAndExpires) {
 // chose them) and its integer ones; without MMX, or at other depths, the
 // pixel mode stays.
 TEST_F(ConsoleTest, MmxSwitchesThePixelMode) {
-    const ScopedValue keepMmx(app_Record.mmxPresent);
+    const ScopedValue keepMmx(app_Process.app_Record.mmxPresent);
     struct Case {
         int32_t mmx;
         int32_t modeBefore, modeAfter;
@@ -149,7 +150,7 @@ TEST_F(ConsoleTest, MmxSwitchesThePixelMode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mmx " << c.mmx << " mode " << c.modeBefore);
-        app_Record.mmxPresent = c.mmx;
+        app_Process.app_Record.mmxPresent = c.mmx;
         poly_SetPixelMode(c.modeBefore);
         cvar_Set(CVAR_MMX_BLITTERS, c.modeBefore == 1 ? 1 : 0);
         dbg_TextReset();
@@ -189,26 +190,26 @@ TEST_F(ConsoleTest, LookupOrderAndCaseOfThePlainWords) {
         {"hello there", 0, ""},
         {"", 0, ""},
     };
-    app_Settings.JOYSTICK_ENABLE = 1;
+    settings_Process.app_Settings.JOYSTICK_ENABLE = 1;
     for (const Case& c : cases) {
         dbg_TextReset();
         EXPECT_EQ(con_Execute(c.typed), c.handled) << c.typed;
         EXPECT_EQ(Last(), c.line) << c.typed;
     }
-    EXPECT_EQ(app_Settings.JOYSTICK_ENABLE, 0);
+    EXPECT_EQ(settings_Process.app_Settings.JOYSTICK_ENABLE, 0);
     EXPECT_EQ(debug_Process.console.con_OverlayHook, nullptr);
 }
 
 TEST_F(ConsoleTest, GatedWordsDoNothingOutsideSinglePlayer) {
     world_Process.level.level_GameMode.singlePlayer = 0;
-    const int32_t blackouts = app_Settings.BLACKOUTS;
+    const int32_t blackouts = settings_Process.app_Settings.BLACKOUTS;
     for (const char* w : {"fast", "blackout", "weapon overlay", "bomb overlay", "object overlay", "bottomless",
                           "feather", "gremlin", "overdrive", "restock", "topoff", "patchup"}) {
         EXPECT_EQ(con_Execute(w), 1) << w;
         EXPECT_EQ(dbg_TextShowing(), 0) << w;
     }
-    EXPECT_EQ(app_Settings.BLACKOUTS, blackouts);
-    EXPECT_EQ(app_StartupOptions, 0u);
+    EXPECT_EQ(settings_Process.app_Settings.BLACKOUTS, blackouts);
+    EXPECT_EQ(app_Process.app_StartupOptions, 0u);
     for (const CvarSwitch& sw : cvar_Switches) EXPECT_EQ(sw.value, sw.defaultValue) << sw.name;
 
     world_Process.level.level_GameMode.singlePlayer = 1;
@@ -314,10 +315,10 @@ TEST_F(ConsoleTest, CheatsUnlockOnlyWithTheMarkerAndTheWordsInOrder) {
 
     // The no-crash cheat and the hidden word share the option bit.
     EXPECT_EQ(cheat_Command("unbreakable"), 1);
-    EXPECT_EQ(app_StartupOptions, APP_OPTION_CONSOLE_TOGGLE);
+    EXPECT_EQ(app_Process.app_StartupOptions, APP_OPTION_CONSOLE_TOGGLE);
     EXPECT_EQ(Last(), "~5NO CRASH : ENABLED");
     EXPECT_EQ(con_Execute("feather"), 1);
-    EXPECT_EQ(app_StartupOptions, 0u);
+    EXPECT_EQ(app_Process.app_StartupOptions, 0u);
     EXPECT_EQ(Last(), Text(1017));
 
     EXPECT_EQ(cheat_Command("hurry"), 1);
@@ -354,7 +355,7 @@ TEST_F(ConsoleTest, EngineMessageComesUnscrambledAndGoesAgain) {
 TEST_F(ConsoleTest, TimeCompressionOnlyInSinglePlayerWithItsLine) {
     dbg_ShowValue(6);
     EXPECT_EQ(cvar_Get(CVAR_TIME_COMPRESSION), 6);
-    EXPECT_EQ(app_TickIncrement, 6u);
+    EXPECT_EQ(runner_Process.app_TickIncrement, 6u);
     EXPECT_EQ(Last(), "~5TIME COMPRESSION 6X");
     dbg_ShowValue(6);
     EXPECT_EQ(debug_ClientLevel.dbgtext.dbg_Text.shown, 2) << "the same factor shows again";
@@ -369,7 +370,7 @@ TEST_F(ConsoleTest, TimeCompressionOnlyInSinglePlayerWithItsLine) {
         world_Process.level.level_GameMode.singlePlayer = c.singlePlayer;
         dbg_ShowValue(4);
         EXPECT_EQ(cvar_Get(CVAR_TIME_COMPRESSION), 1);
-        EXPECT_EQ(app_TickIncrement, 1u);
+        EXPECT_EQ(runner_Process.app_TickIncrement, 1u);
         EXPECT_EQ(dbg_TextShowing(), 0);
     }
 
@@ -383,7 +384,7 @@ TEST_F(ConsoleTest, TimeCompressionOnlyInSinglePlayerWithItsLine) {
     inmap_TimeCompressionCancel();
     input_Process.actions.inmap_InputCurrent = _INPUT_STATE{};
     EXPECT_EQ(cvar_Get(CVAR_TIME_COMPRESSION), 1);
-    EXPECT_EQ(app_TickIncrement, 1u);
+    EXPECT_EQ(runner_Process.app_TickIncrement, 1u);
     EXPECT_EQ(Shown(), (std::vector<std::string>{"~5TIME COMPRESSION 1X"}));
 
     // Without the text the factor is still set.

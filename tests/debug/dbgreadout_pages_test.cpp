@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/app.h"
 #include "base/text.h"
 #include "base/units.h"
 #include "cockpit/hud.h"
@@ -51,7 +52,7 @@ void ExpectColumn(const std::vector<PageLine>& lines, const std::vector<std::str
 // so "%6.6ld" and "%2.2ld" fill with blanks, and "%3.3f" takes the width as
 // the least number of integer digits, the sign left of the fill.
 TEST_F(ReadoutPagesTest, VersionPagePadsTheStampFields) {
-    const ScopedValue keepVersion(app_VersionRecord,
+    const ScopedValue keepVersion(app_Process.app_VersionRecord,
                                   AppVersionRecord{1, 1, 0, 101, 1010014, 31299, 90502, 9, 5, 2, 3, 12, 1999, 2, 14});
     dbg_DrawVersionPage();
     ExpectColumn(lines, {"major = 1", "minor = 1", "build major = 0", "build minor = 14", "network = 101",
@@ -61,7 +62,7 @@ TEST_F(ReadoutPagesTest, VersionPagePadsTheStampFields) {
 
 TEST_F(ReadoutPagesTest, VersionRecordFollowsTheBuildStamp) {
     app_VersionStringBuild();
-    const AppVersionRecord& v = app_VersionRecord;
+    const AppVersionRecord& v = app_Process.app_VersionRecord;
     EXPECT_EQ(v.major, APP_VERSION_MAJOR);
     EXPECT_EQ(v.buildMinor, APP_VERSION_BUILD);
     EXPECT_EQ(v.network, APP_NETWORK_VERSION);
@@ -69,7 +70,7 @@ TEST_F(ReadoutPagesTest, VersionRecordFollowsTheBuildStamp) {
     // The record's numbers are the ones the version string shows.
     char expected[72];
     snprintf(expected, sizeof expected, "%8.8ld.%6.6ld.%6.6ld-", (long)v.number, (long)v.date, (long)v.time);
-    EXPECT_EQ(std::string(app_Record.versionString).rfind(expected, 0), 0u) << app_Record.versionString;
+    EXPECT_EQ(std::string(app_Process.app_Record.versionString).rfind(expected, 0), 0u) << app_Process.app_Record.versionString;
     EXPECT_EQ(v.date, (v.year % 100) + v.day * 100 + v.month * 10000);
 }
 
@@ -249,7 +250,7 @@ namespace {
 // Stored images of the pages on the 320 x 240 surface over a fixed state. A
 // change meant to alter a page prints its new hash.
 TEST_F(MarkerTest, StoredImages) {
-    const ScopedValue keepVersion(app_VersionRecord,
+    const ScopedValue keepVersion(app_Process.app_VersionRecord,
                                   AppVersionRecord{1, 1, 0, 101, 1010014, 31299, 90502, 9, 5, 2, 3, 12, 1999, 1, 14});
     const ScopedValue keepAngles(view_State.angles);
     player.rates = FixAngles{0x10000, -0x30000, 0};
@@ -317,10 +318,10 @@ TEST_F(MarkerTest, StoredImagesOfTheStatePages) {
     const ScopedValue keepLevel(world_Process.terrain.depth_Level);
     world_Process.terrain.depth_Level.heightMap = heights;
     world_Process.terrain.depth_Level.waterMap = water;
-    const uint32_t ticks = app_TickCount.load();
-    app_TickCount = 1234;
+    const uint32_t ticks = runner_Process.app_TickCount.load();
+    runner_Process.app_TickCount = 1234;
     const ScopedValue keepRate(frame_Process.render_FrameRate, 25 << 16);
-    const ScopedValue keepLocale(app_LocaleName, "English");
+    const ScopedValue keepLocale(settings_Process.app_LocaleName, "English");
     ObjectRecord target{};
     player.target = &target;
     CheckStoredImages(
@@ -344,7 +345,7 @@ TEST_F(MarkerTest, StoredImagesOfTheStatePages) {
             Place(300.0f);
             plane.velocity = MathVec3{0.0f, 0.0f, 5.0f};
         });
-    app_TickCount = ticks;
+    runner_Process.app_TickCount = ticks;
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST_F(DbgTextDrawTest, LinesTakeTheHudColourOverTheShadow) {
     draw_Context.slots[10] = {10, 77, 0, 0};   // shadow
     draw_Context.slots[18] = {18, 200, 0, 0};  // HUD colour, level 2
     hud_frame_Flight.HudColour = 18;
-    app_TickCount = 1000;
+    runner_Process.app_TickCount = 1000;
     dbg_TextInit();
     dbg_TextPrint("WARNING");
     ASSERT_EQ(dbg_TextDraw(), 1);
@@ -61,11 +61,11 @@ TEST_F(DbgTextDrawTest, LinesTakeTheHudColourOverTheShadow) {
 // clock at 0) draws nothing, not even the darkened band behind the lines.
 TEST_F(DbgTextDrawTest, NoLinesDrawNoBand) {
     const ScopedValue keepRing(debug_ClientLevel.dbgtext.dbg_Text, DbgTextRing{});
-    const uint32_t ticks = app_TickCount.load();
-    app_TickCount = 0;
+    const uint32_t ticks = runner_Process.app_TickCount.load();
+    runner_Process.app_TickCount = 0;
     Canvas c(320, 240, 2);
     const int32_t drawn = dbg_TextDraw();
-    app_TickCount = ticks;
+    runner_Process.app_TickCount = ticks;
     EXPECT_EQ(drawn, 0);
     EXPECT_TRUE(c.ChangedPixels().empty());
 }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "base/app.h"
 #include "debug/console.h"
 #include "fixtures/cvar.h"
 #include "debug/dbgobj.h"
@@ -24,7 +25,7 @@ protected:
         con_ClearToggles();
         memset(debug_Process.dbgoverlay.dbg_OverlaySelect, 0, sizeof debug_Process.dbgoverlay.dbg_OverlaySelect);
         debug_Process.dbgobj.dbg_DebugObjectsShown = 0;
-        app_StartupOptions = 0;
+        app_Process.app_StartupOptions = 0;
     }
 };
 

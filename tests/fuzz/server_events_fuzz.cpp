@@ -46,7 +46,7 @@ void Check(void) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = false;
     if (!ready) {
-        mem_CurrentHeap = &mem_MainHeap;
+        mem_Process.mem_CurrentHeap = &mem_Process.mem_MainHeap;
         mem_HeapSizesSet(0x400000, 0x1000, 0x1000);
         mem_HeapInit();
         world_Process.level.level_GameMode = GameModeFlags{1, 1, 0, 0, 0};

@@ -23,7 +23,7 @@ void* g_marker;
 void Hit(ObjectRecord* o) { o->hitPoints--; }
 
 void Init(void) {
-    mem_CurrentHeap = &mem_MainHeap;
+    mem_Process.mem_CurrentHeap = &mem_Process.mem_MainHeap;
     mem_HeapSizesSet(0x400000, 0x1000, 0x1000);
     mem_HeapInit();
     world_Process.level.level_GameMode = GameModeFlags{1, 0, 0, 0, 0};  // network rules: remote flags untrusted

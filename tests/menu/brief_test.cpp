@@ -42,7 +42,7 @@ protected:
     void TearDown() override {
         if (entered) WndMisBrief.leave();
         memset(input_Process.keyqueue.app_KeyState.downTable, 0, sizeof input_Process.keyqueue.app_KeyState.downTable);
-        app_Settings.LOADOUT_TYPE = 0;
+        settings_Process.app_Settings.LOADOUT_TYPE = 0;
         MissionScreensTest::TearDown();
     }
     bool entered = false;
@@ -158,20 +158,20 @@ TEST_F(BriefScreen, MapZoneOpensTheMapOnTheButtonPress) {
     EXPECT_EQ(menu_Process.mnu_brief.mnu_Brief.mapZone->bottom, 350);
     // Event 2 is the left button going down.
     chs_ListDispatch(&menu_Process.mnu_tables.mnu_ZoneList, 2, 400, 200);
-    EXPECT_EQ(app_Runner.nextState, &WndMap);
+    EXPECT_EQ(runner_Process.app_Runner.nextState, &WndMap);
     EXPECT_EQ(menu_Process.mnu_main.mnu_LeaveFlag, 1);
 }
 
 TEST_F(BriefScreen, AcceptHandsOverToTheTeletypeAndBackGoesToTheChoice) {
     Quick(29, 1);
-    app_Settings.LOADOUT_TYPE = 1;
+    settings_Process.app_Settings.LOADOUT_TYPE = 1;
     sim_Process.ord.ord_SavedStoreList.storeCount = 2;
     sim_Process.ord.ord_SavedStoreList.stores[0] = OrdStoreEntry{1, 2, 4, -1};
     sim_Process.ord.ord_SavedStoreList.stores[1] = OrdStoreEntry{-1, 3, 3, -1};
     cbMisAccept(0);
-    EXPECT_EQ(app_Runner.nextState, &WndAnime);
-    EXPECT_EQ(app_Runner.followOn1, &WndMisBrief);
-    EXPECT_EQ(app_Runner.followOn2, &net_InFlightStates[NET_STATE_BRIDGE]);
+    EXPECT_EQ(runner_Process.app_Runner.nextState, &WndAnime);
+    EXPECT_EQ(runner_Process.app_Runner.followOn1, &WndMisBrief);
+    EXPECT_EQ(runner_Process.app_Runner.followOn2, &net_InFlightStates[NET_STATE_BRIDGE]);
     EXPECT_EQ(world_Process.level.level_GameMode.singlePlayer, 1);
     EXPECT_EQ(world_Process.level.level_GameMode.quickMission, 1);
     EXPECT_EQ(menu_Process.mnu_brief.mnu_Brief.loadoutBuilt, 0);
@@ -183,7 +183,7 @@ TEST_F(BriefScreen, AcceptHandsOverToTheTeletypeAndBackGoesToTheChoice) {
     // the quick mission screen.
     menu_Process.mnu_main.mnu_LeaveFlag = 0;
     cbMisBack(0);
-    EXPECT_EQ(app_Runner.nextState, &WndQuickMis);
+    EXPECT_EQ(runner_Process.app_Runner.nextState, &WndQuickMis);
 }
 
 // With no map screen seen, the flight flies the mission's player start
@@ -278,7 +278,7 @@ TEST_F(BriefScreen, SkippedCampaignMissionIsSaved) {
 TEST_F(BriefScreen, ReturnedTwoGoesBackToTheMainScreen) {
     Campaign(2, 2);
     Enter();
-    EXPECT_EQ(app_Runner.nextState, &WndMain);
+    EXPECT_EQ(runner_Process.app_Runner.nextState, &WndMain);
     EXPECT_EQ(menu_Process.mnu_main.mnu_LeaveFlag, 1);
     EXPECT_EQ(mnu_PilotGet16(MNU_PILOT_RETURNED), 0);
 }

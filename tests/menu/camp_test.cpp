@@ -131,7 +131,7 @@ TEST_F(CampTest, DamagedFilesAreKeptAsideAndLeaveEmptyLists) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(mnu_CampLoadoutLoad(1), 0);
         const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find(std::string("box: ") + app_Title + ": The campaign file FSLOT01.cmp is damaged and could "
+        EXPECT_NE(err.find(std::string("box: ") + app_Process.app_Title + ": The campaign file FSLOT01.cmp is damaged and could "
                            "not be read; it is kept as " + kept[i] + "."),
                   std::string::npos)
             << err;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/mem.h"
+#include "base/runner.h"
 #include "display/pal.h"
 #include "display/pcx.h"
 #include "menu/loadout.h"
@@ -24,16 +25,16 @@ class ContestTest : public MissionScreensTest {
 protected:
     void SetUp() override {
         MissionScreensTest::SetUp();
-        app_Settings.CONTEST = 0;
+        settings_Process.app_Settings.CONTEST = 0;
         menu_Process.mnu_loadout.mnu_FlightStartTick = 1000;
-        app_TickCount.store(1000);
+        runner_Process.app_TickCount.store(1000);
         mkdata_GamePalette(palette);
         ASSERT_EQ(mkdir("D:", 0755), 0);
         ASSERT_EQ(mkdir("D:/autorun", 0755), 0);
     }
     void TearDown() override {
         if (entered) WndContest.leave();
-        app_Settings.CONTEST = 0;
+        settings_Process.app_Settings.CONTEST = 0;
         menu_Process.mnu_loadout.mnu_FlightStartTick = 0;
         MissionScreensTest::TearDown();
     }
@@ -63,7 +64,7 @@ protected:
         return out;
     }
     void Enter(uint32_t since) {
-        app_TickCount.store(menu_Process.mnu_loadout.mnu_FlightStartTick + since);
+        runner_Process.app_TickCount.store(menu_Process.mnu_loadout.mnu_FlightStartTick + since);
         menu_Process.mnu_main.mnu_LeaveFlag = 0;
         WndContest.enter();
         entered = true;
@@ -84,18 +85,18 @@ TEST_F(ContestTest, PictureByTimeAndSetting) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.since);
-        app_Settings.CONTEST = c.contestBefore;
+        settings_Process.app_Settings.CONTEST = c.contestBefore;
         Enter(c.since);
         EXPECT_EQ(menu_Process.mnu_main.mnu_LeaveFlag, 0);
         EXPECT_EQ(menu_Process.mnu_contest.mnu_Contest.picture, c.picture);
-        EXPECT_EQ(app_Settings.CONTEST, c.contestAfter);
+        EXPECT_EQ(settings_Process.app_Settings.CONTEST, c.contestAfter);
         ASSERT_NE(menu_Process.mnu_contest.mnu_Contest.background, nullptr);
         ASSERT_EQ(menu_Process.mnu_contest.mnu_Contest.width, kW);
         ASSERT_EQ(menu_Process.mnu_contest.mnu_Contest.height, kH);
         EXPECT_EQ(std::vector<uint16_t>(menu_Process.mnu_contest.mnu_Contest.background, menu_Process.mnu_contest.mnu_Contest.background + kW * kH), Plain(c.picture));
         WndContest.leave();
         entered = false;
-        EXPECT_EQ(app_Runner.nextState, &WndMisBrief);
+        EXPECT_EQ(runner_Process.app_Runner.nextState, &WndMisBrief);
         EXPECT_EQ(menu_Process.mnu_contest.mnu_Contest.background, nullptr);
     }
     cbCONTESTBack(0);
@@ -125,7 +126,7 @@ TEST_F(ContestTest, FailuresLeaveAtOnce) {
         EXPECT_EQ(menu_Process.mnu_main.mnu_LeaveFlag, 1);
         EXPECT_EQ(menu_Process.mnu_contest.mnu_Contest.picture, 0);
         EXPECT_EQ(menu_Process.mnu_contest.mnu_Contest.background, nullptr);
-        EXPECT_EQ(app_Settings.CONTEST, 0);
+        EXPECT_EQ(settings_Process.app_Settings.CONTEST, 0);
         EXPECT_EQ(WndContest.frame(), 1);
     }
 }

@@ -13,7 +13,7 @@ protected:
         WidgetPage::SetUp();
         menu_Process.mnu_tables.mnu_Context = &ctx;
         menu_Process.mnu_main.mnu_LeaveFlag = 0;
-        app_Runner = AppRunnerState{};
+        runner_Process.app_Runner = AppRunnerState{};
     }
     void TearDown() override {
         mnu_CreditsFree(&ctx);
@@ -103,12 +103,12 @@ TEST_F(CreditsTest, ScreenReturnsAfterTheLastLineLeavesTheTop) {
     EXPECT_LT(l->y, 50.0f - l->lineHeight);
     EXPECT_GE(l->y, 50.0f - l->lineHeight - 10);
     mnu_CreditsBack(0);
-    EXPECT_EQ(app_Runner.nextState, &WndMain);
+    EXPECT_EQ(runner_Process.app_Runner.nextState, &WndMain);
     EXPECT_EQ(menu_Process.mnu_main.mnu_LeaveFlag, 1);
     // A second back does nothing more.
-    app_Runner.nextState = nullptr;
+    runner_Process.app_Runner.nextState = nullptr;
     mnu_CreditsBack(0);
-    EXPECT_EQ(app_Runner.nextState, nullptr);
+    EXPECT_EQ(runner_Process.app_Runner.nextState, nullptr);
 }
 
 TEST_F(CreditsTest, ViewportNumbersOutsideTheScreenAreKeptOnIt) {

@@ -149,7 +149,7 @@ TEST_F(FlightScreens, TeletypeSkippedInQuickMissionsTypedInCampaigns) {
     mnu_MissionSelect(2, 1);
     WndAnime.enter();
     EXPECT_EQ(menu_Process.mnu_main.mnu_LeaveFlag, 1);
-    EXPECT_EQ(app_Runner.nextState, &WndLoading);
+    EXPECT_EQ(runner_Process.app_Runner.nextState, &WndLoading);
     WndAnime.leave();
     menu_Process.mnu_quick.mnu_GameMode = 0;
     menu_Process.mnu_main.mnu_LeaveFlag = 0;
@@ -170,11 +170,11 @@ TEST_F(FlightScreens, LoadingLeaveFreesTheMenusAndHandsOver) {
     void* after = mem_AllocEx(64, 4, "after the mark");
     ASSERT_NE(after, nullptr);
     world_Process.level.level_FlightState[100] = 7;
-    app_Runner.followOn2 = &WndCredits;
+    runner_Process.app_Runner.followOn2 = &WndCredits;
     world_Process.level.level_GameMode.singlePlayer = 1;
     input_Process.actions.inmap_InFlight = 0;
     WndLoading.leave();
-    EXPECT_EQ(app_Runner.nextState, &WndCredits);
+    EXPECT_EQ(runner_Process.app_Runner.nextState, &WndCredits);
     EXPECT_EQ(input_Process.actions.inmap_InFlight, 1);
     EXPECT_EQ(world_Process.level.level_FlightState[100], 0);
     EXPECT_EQ(ctx.heapMark, nullptr);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/app.h"
 #include "menu/front.h"
 #include "menu/menu_state.h"
 #include "menu_fixture.h"
@@ -38,10 +39,10 @@ protected:
 
     void SetUp() override {
         MenuTest::SetUp();
-        app_MainHwnd = plat_WindowCreate("T", "KRX", 640, 480, Proc, 1);
-        ASSERT_NE(app_MainHwnd, 0u);
-        app_QuitFlag = 0;
-        app_Runner = AppRunnerState{};
+        app_Process.app_MainHwnd = plat_WindowCreate("T", "KRX", 640, 480, Proc, 1);
+        ASSERT_NE(app_Process.app_MainHwnd, 0u);
+        app_Process.app_QuitFlag = 0;
+        runner_Process.app_Runner = AppRunnerState{};
         menu_Process.mnu_main.mnu_LeaveFlag = 0;
         menu_Process.mnu_process.mnu_PageWindow = -1;
         menu_Process.mnu_process.mnu_PageSeen = 0;
@@ -55,9 +56,9 @@ protected:
     void TearDown() override {
         plat_TimerKillEvent(timer);
         onTick = nullptr;
-        plat_WindowDestroy(app_MainHwnd);
-        app_MainHwnd = 0;
-        app_QuitFlag = 0;
+        plat_WindowDestroy(app_Process.app_MainHwnd);
+        app_Process.app_MainHwnd = 0;
+        app_Process.app_QuitFlag = 0;
         MenuTest::TearDown();
     }
 };
@@ -76,7 +77,7 @@ TEST_F(FrontTest, RunProcessWaitsAndCapturesOutput) {
 
 TEST_F(FrontTest, QuittingWhileWaitingLeavesTheChildRunning) {
     // The program is closing when the wait's first pass looks.
-    app_QuitFlag = 1;
+    app_Process.app_QuitFlag = 1;
     // The child writes its pid, then lives on.
     EXPECT_EQ(mnu_RunProcess("sh -c \"echo $$; exec sleep 30\"", 1, nullptr, "PID.TXT"), 2);
     pid_t pid = 0;
@@ -104,7 +105,7 @@ TEST_F(FrontTest, ChildrenInheritOnlyTheStandardDescriptors) {
 
 // The launch wait of the online service: how it ends.
 TEST_F(FrontTest, LaunchWaitEndsByRestoreByPageCloseOrByTheServiceWindow) {
-    app_Settings.CONNECT_AGENT = 0;
+    settings_Process.app_Settings.CONNECT_AGENT = 0;
     test_WriteText("zelvoria.exe", "");  // the launcher is installed
     struct Case {
         const char* name;
@@ -113,7 +114,7 @@ TEST_F(FrontTest, LaunchWaitEndsByRestoreByPageCloseOrByTheServiceWindow) {
         int64_t pageAfter;  // -2: any known page
     } cases[] = {
         {"user restores", [](uint32_t t) {
-             if (t == 5) plat_WindowShow(app_MainHwnd, PLAT_SW_RESTORE);
+             if (t == 5) plat_WindowShow(app_Process.app_MainHwnd, PLAT_SW_RESTORE);
          }, false, -1},
         {"page closes", [](uint32_t t) {
              if (t == 3) plat_HarnessToplevelOpen("KVT Zelvoria Page - Lobby");
@@ -130,13 +131,13 @@ TEST_F(FrontTest, LaunchWaitEndsByRestoreByPageCloseOrByTheServiceWindow) {
         menu_Process.mnu_main.mnu_LeaveFlag = 0;
         menu_Process.mnu_process.mnu_PageSeen = 0;
         menu_Process.mnu_process.mnu_PageWindow = -1;
-        app_Runner.nextState = nullptr;
+        runner_Process.app_Runner.nextState = nullptr;
         onTick = c.act;
         mnu_OnlineServiceLaunch(0);
         onTick = nullptr;
-        EXPECT_FALSE(plat_WindowIsMinimized(app_MainHwnd));
+        EXPECT_FALSE(plat_WindowIsMinimized(app_Process.app_MainHwnd));
         EXPECT_EQ(menu_Process.mnu_main.mnu_LeaveFlag, c.handsOver ? 1 : 0);
-        EXPECT_EQ(app_Runner.nextState, c.handsOver ? &WndLaunch : nullptr);
+        EXPECT_EQ(runner_Process.app_Runner.nextState, c.handsOver ? &WndLaunch : nullptr);
         EXPECT_EQ(menu_Process.mnu_process.mnu_PageSeen, c.handsOver ? 1 : 0);
         if (c.pageAfter == -2)
             EXPECT_NE(menu_Process.mnu_process.mnu_PageWindow, -1);
@@ -150,11 +151,11 @@ TEST_F(FrontTest, LaunchWaitEndsByRestoreByPageCloseOrByTheServiceWindow) {
 TEST_F(FrontTest, LaunchWithoutLauncherOrWithAnUnknownAgentRunsNothing) {
     for (int32_t agent : {0, 7}) {
         SCOPED_TRACE(agent);
-        app_Settings.CONNECT_AGENT = agent;
+        settings_Process.app_Settings.CONNECT_AGENT = agent;
         mnu_OnlineServiceLaunch(-1);
-        EXPECT_FALSE(plat_WindowIsMinimized(app_MainHwnd));
+        EXPECT_FALSE(plat_WindowIsMinimized(app_Process.app_MainHwnd));
         EXPECT_EQ(menu_Process.mnu_main.mnu_LeaveFlag, 0);
-        EXPECT_EQ(app_Runner.nextState, nullptr);
+        EXPECT_EQ(runner_Process.app_Runner.nextState, nullptr);
     }
 }
 

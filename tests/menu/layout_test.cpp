@@ -284,7 +284,7 @@ TEST_F(Layout, TheCampaignScreenItsPagesAndTheBriefing) {
 
 TEST_F(Layout, TheMultiplayerScreens) {
     for (int32_t provider : {-1, 1, 2, 3, 0}) {
-        app_Settings.CURRENT_PROVIDER = provider;
+        settings_Process.app_Settings.CURRENT_PROVIDER = provider;
         Enter(WndMulti);
         Check(("multiplayer, connection type " + std::to_string(provider)).c_str());
     }
@@ -298,7 +298,7 @@ TEST_F(Layout, TheMultiplayerScreens) {
     Enter(WndMultiOption);
     Check("multiplayer options");
     for (int32_t type : {0, 1}) {
-        app_Settings.HOST_GAME_TYPE = type;
+        settings_Process.app_Settings.HOST_GAME_TYPE = type;
         Enter(WndHost);
         Check(type ? "host, capture the flag" : "host, deathmatch");
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/app.h"
 #include "display/otw.h"
 #include "golden_compare.h"
 #include "input/input_state.h"
@@ -113,7 +114,7 @@ TEST_F(MapScreen, RecordsFromTheMissionAndTheRoute) {
 TEST_F(MapScreen, WaypointPopupsNameFromTheGameDataTexts) {
     WndMap.leave();
     test_WriteFile("QJGAME.BIN", mkdata_GameDataBuild());
-    snprintf(app_Record.gameDataName, sizeof app_Record.gameDataName, "%s", "QJGAME.BIN");
+    snprintf(app_Process.app_Record.gameDataName, sizeof app_Process.app_Record.gameDataName, "%s", "QJGAME.BIN");
     WndMap.enter();
     mnu_TransitionFree();
     ASSERT_NE(menu_Process.mnu_draw.mnu_Popup.text, nullptr);
@@ -126,7 +127,7 @@ TEST_F(MapScreen, WaypointPopupsNameFromTheGameDataTexts) {
     EXPECT_STREQ(menu_Process.mnu_draw.mnu_Popup.text, "Waypoint");
     WndMap.leave();
     EXPECT_EQ(world_Flight.level.level_GameData, nullptr);
-    app_Record.gameDataName[0] = 0;
+    app_Process.app_Record.gameDataName[0] = 0;
     WndMap.enter();
     mnu_TransitionFree();
 }

@@ -31,7 +31,7 @@ protected:
         mnu_ScriptLoad("KRX.MNU", &ctx);
         menu_Process.mnu_tables.mnu_Context = &ctx;
         menu_Process.mnu_main.mnu_LeaveFlag = 0;
-        app_Runner = AppRunnerState{};
+        runner_Process.app_Runner = AppRunnerState{};
         menu_Process.mnu_pilot.mnu_Pilot = MnuPilot{};
         sim_Process.ord.ord_SavedStoreList = OrdLoadout{};  // an accepted briefing of an earlier test set it
         mnu_MissionListReset();

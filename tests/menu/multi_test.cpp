@@ -103,9 +103,9 @@ TEST(MultiText, CallSignWithoutVisibleCharacterBecomesNewbie) {
         {" x", " x"},
     };
     for (const auto& c : kCases) {
-        strncpy(app_Settings.PLAYER_NAME, c.name, sizeof app_Settings.PLAYER_NAME - 1);
+        strncpy(settings_Process.app_Settings.PLAYER_NAME, c.name, sizeof settings_Process.app_Settings.PLAYER_NAME - 1);
         mnu_MultiEditEnd();
-        EXPECT_STREQ(app_Settings.PLAYER_NAME, c.after) << '"' << c.name << '"';
+        EXPECT_STREQ(settings_Process.app_Settings.PLAYER_NAME, c.after) << '"' << c.name << '"';
     }
 }
 
@@ -158,14 +158,14 @@ TEST(HostRows, StepsStopOrWrapAtTheEnds) {
             << "type " << c.type << " row " << c.row + 1 << " value " << c.value;
     EXPECT_EQ(mnu_HostRowSetting(1, 9), nullptr);
     EXPECT_EQ(mnu_HostRowSetting(0, 10), nullptr);
-    EXPECT_EQ(mnu_HostRowSetting(0, 4), &app_Settings.DEATHMATCH_REGION);
-    EXPECT_EQ(mnu_HostRowSetting(1, 4), &app_Settings.RAW_REGION);
+    EXPECT_EQ(mnu_HostRowSetting(0, 4), &settings_Process.app_Settings.DEATHMATCH_REGION);
+    EXPECT_EQ(mnu_HostRowSetting(1, 4), &settings_Process.app_Settings.RAW_REGION);
 }
 
 TEST(HostRows, CallbacksStepTheGameTypesSettings) {
-    app_Settings.HOST_GAME_TYPE = 0;
-    app_Settings.DEATHMATCH_MAX_PLAYERS = 16;
-    app_Settings.DEATHMATCH_REGION = 3;
+    settings_Process.app_Settings.HOST_GAME_TYPE = 0;
+    settings_Process.app_Settings.DEATHMATCH_MAX_PLAYERS = 16;
+    settings_Process.app_Settings.DEATHMATCH_REGION = 3;
     const MnuCallback* r1 = nullptr;
     const MnuCallback* l5 = nullptr;
     for (const MnuCallback* cb = mnu_CallbackTable; cb->name[0]; cb++) {
@@ -175,8 +175,8 @@ TEST(HostRows, CallbacksStepTheGameTypesSettings) {
     ASSERT_TRUE(r1 && l5);
     r1->handler(r1->argument);
     l5->handler(l5->argument);
-    EXPECT_EQ(app_Settings.DEATHMATCH_MAX_PLAYERS, 16);
-    EXPECT_EQ(app_Settings.DEATHMATCH_REGION, 8);
+    EXPECT_EQ(settings_Process.app_Settings.DEATHMATCH_MAX_PLAYERS, 16);
+    EXPECT_EQ(settings_Process.app_Settings.DEATHMATCH_REGION, 8);
 }
 
 // The screens with the data set's menu script and its texts loaded.
@@ -196,22 +196,22 @@ protected:
 };
 
 TEST_F(MultiScreenTest, CaptureTheFlagLocksRowTenAndASidePasswordRowNine) {
-    app_Settings.HOST_GAME_TYPE = 0;
-    app_Settings.RAW_SIDE1_PASSWORD[0] = 0;
-    app_Settings.RAW_SIDE2_PASSWORD[0] = 0;
+    settings_Process.app_Settings.HOST_GAME_TYPE = 0;
+    settings_Process.app_Settings.RAW_SIDE1_PASSWORD[0] = 0;
+    settings_Process.app_Settings.RAW_SIDE2_PASSWORD[0] = 0;
     cbHostServer(0);  // shows the game type without changing it
     EXPECT_EQ(State("BtnHOLeft10"), MNU_STATE_NORMAL);
     EXPECT_EQ(State("BtnHORight9"), MNU_STATE_NORMAL);
-    app_Settings.HOST_SERVER_TYPE = 1;
+    settings_Process.app_Settings.HOST_SERVER_TYPE = 1;
     cbHostServer(0);  // toggled back
-    EXPECT_EQ(app_Settings.HOST_SERVER_TYPE, 0);
+    EXPECT_EQ(settings_Process.app_Settings.HOST_SERVER_TYPE, 0);
 
     cbHostGame(1);
-    EXPECT_EQ(app_Settings.HOST_GAME_TYPE, 1);
+    EXPECT_EQ(settings_Process.app_Settings.HOST_GAME_TYPE, 1);
     EXPECT_EQ(State("BtnHOLeft10"), MNU_STATE_DISABLED);
     EXPECT_EQ(State("BtnHORight10"), MNU_STATE_DISABLED);
     EXPECT_EQ(State("BtnHOLeft9"), MNU_STATE_NORMAL);
-    strcpy(app_Settings.RAW_SIDE2_PASSWORD, "RED");
+    strcpy(settings_Process.app_Settings.RAW_SIDE2_PASSWORD, "RED");
     mnu_HostEditEnd();
     EXPECT_EQ(State("BtnHOLeft9"), MNU_STATE_DISABLED);
     EXPECT_EQ(State("BtnHORight9"), MNU_STATE_DISABLED);
@@ -219,46 +219,46 @@ TEST_F(MultiScreenTest, CaptureTheFlagLocksRowTenAndASidePasswordRowNine) {
     cbHostGame(1);  // back to deathmatch: both rows free again
     EXPECT_EQ(State("BtnHOLeft10"), MNU_STATE_NORMAL);
     EXPECT_EQ(State("BtnHOLeft9"), MNU_STATE_NORMAL);
-    app_Settings.RAW_SIDE2_PASSWORD[0] = 0;
+    settings_Process.app_Settings.RAW_SIDE2_PASSWORD[0] = 0;
 }
 
 TEST_F(MultiScreenTest, ConnectionTypeAndSerialPortWrap) {
-    app_Settings.CURRENT_PROVIDER = -1;
+    settings_Process.app_Settings.CURRENT_PROVIDER = -1;
     cbMPConLeft(-1);
-    EXPECT_EQ(app_Settings.CURRENT_PROVIDER, 3);
+    EXPECT_EQ(settings_Process.app_Settings.CURRENT_PROVIDER, 3);
     cbMPConLeft(1);
-    EXPECT_EQ(app_Settings.CURRENT_PROVIDER, -1);
+    EXPECT_EQ(settings_Process.app_Settings.CURRENT_PROVIDER, -1);
     // The online service with a server is reached only from the settings;
     // the side arrows leave it, the type arrows step on from it.
-    app_Settings.CURRENT_PROVIDER = -2;
-    app_Settings.CONNECT_AGENT = 0;
+    settings_Process.app_Settings.CURRENT_PROVIDER = -2;
+    settings_Process.app_Settings.CONNECT_AGENT = 0;
     cbMPLeft(1);
-    EXPECT_EQ(app_Settings.CURRENT_PROVIDER, -2);
-    EXPECT_EQ(app_Settings.CONNECT_AGENT, 1);
+    EXPECT_EQ(settings_Process.app_Settings.CURRENT_PROVIDER, -2);
+    EXPECT_EQ(settings_Process.app_Settings.CONNECT_AGENT, 1);
     cbMPConLeft(1);
-    EXPECT_EQ(app_Settings.CURRENT_PROVIDER, -1);
+    EXPECT_EQ(settings_Process.app_Settings.CURRENT_PROVIDER, -1);
 
-    app_Settings.CURRENT_PROVIDER = 2;
+    settings_Process.app_Settings.CURRENT_PROVIDER = 2;
     const struct {
         int32_t port, direction, after;
     } kPorts[] = {{4, 1, 1}, {1, -1, 4}, {2, 1, 3}, {0, -1, 4}, {7, 1, 1}};
     for (const auto& c : kPorts) {
-        app_Settings.PORT = c.port;
+        settings_Process.app_Settings.PORT = c.port;
         cbMPLeft(c.direction);
-        EXPECT_EQ(app_Settings.PORT, c.after) << c.port << " by " << c.direction;
+        EXPECT_EQ(settings_Process.app_Settings.PORT, c.after) << c.port << " by " << c.direction;
     }
     // Stepping the type onto the serial cable shows its port at once, the
     // port of the settings.
     mnu_TextAreaSetText(&ctx, "TxtMPSerial", "");
-    app_Settings.PORT = 3;
-    app_Settings.CURRENT_PROVIDER = 1;
+    settings_Process.app_Settings.PORT = 3;
+    settings_Process.app_Settings.CURRENT_PROVIDER = 1;
     cbMPConLeft(1);  // the right arrow's argument
-    ASSERT_EQ(app_Settings.CURRENT_PROVIDER, 2);
+    ASSERT_EQ(settings_Process.app_Settings.CURRENT_PROVIDER, 2);
     MnuTextArea* port = mnu_TextAreaFind(&ctx, "TxtMPSerial");
     ASSERT_NE(port, nullptr);
     ASSERT_NE(port->text, nullptr);
     EXPECT_STREQ(port->text, "COM3");
-    EXPECT_EQ(app_Settings.PORT, 3);
+    EXPECT_EQ(settings_Process.app_Settings.PORT, 3);
 }
 
 TEST_F(MultiScreenTest, CancelledPasswordDialogLeavesTheScreenReady) {
@@ -271,7 +271,7 @@ TEST_F(MultiScreenTest, CancelledPasswordDialogLeavesTheScreenReady) {
     menu_Process.mnu_multi.mnu_Multi.joining = 0;
     // A search starts again: the type's connection (IPX has no transport
     // here) fails with error 1 and the search is off, nothing is stuck.
-    app_Settings.CURRENT_PROVIDER = 0;
+    settings_Process.app_Settings.CURRENT_PROVIDER = 0;
     cbMPSearch(0);
     EXPECT_EQ(menu_Process.mnu_multi.mnu_Multi.searchKind, MNU_SEARCH_NONE);
     EXPECT_EQ(menu_Process.mnu_multi.mnu_Multi.error, 1);
@@ -295,16 +295,16 @@ protected:
         test_WriteFile("KRXMENU.BIN", mkdata_MenuDataBuild());
         Load(mkdata_MenuScript());
         menu_Process.mnu_tables.mnu_Context = &ctx;
-        app_Runner = AppRunnerState{};
+        runner_Process.app_Runner = AppRunnerState{};
         net_Process.client.Client_LaunchStatus = 0;
-        app_TimerInterval = 25;
-        app_TickIncrement = 1;
-        app_KeepRunningFlag = 1;
+        runner_Process.app_TimerInterval = 25;
+        runner_Process.app_TickIncrement = 1;
+        runner_Process.app_KeepRunningFlag = 1;
         app_TimerStart();
     }
     void TearDown() override {
         app_TimerStop();
-        app_KeepRunningFlag = 0;
+        runner_Process.app_KeepRunningFlag = 0;
         WndLaunch.leave();
         net_DriverClose();
         menu_Process.mnu_main.mnu_LeaveFlag = 0;
@@ -349,11 +349,11 @@ TEST_F(LaunchScreenTest, GoingBackEndsAStepInTheSameFrame) {
     // Escape is the cancel key: the connecting step sees it on its first
     // pass and ends at once, the screen goes back to the multiplayer screen.
     app_KeyMessageDown(VK_ESCAPE, 0);
-    uint32_t before = app_TickCount.load();
+    uint32_t before = runner_Process.app_TickCount.load();
     EXPECT_EQ(WndLaunch.frame(), 0);
-    EXPECT_LT(app_TickCount.load() - before, 100u);
+    EXPECT_LT(runner_Process.app_TickCount.load() - before, 100u);
     EXPECT_EQ(menu_Process.mnu_main.mnu_LeaveFlag, 1);
-    EXPECT_EQ(app_Runner.nextState, &WndMulti);
+    EXPECT_EQ(runner_Process.app_Runner.nextState, &WndMulti);
     EXPECT_EQ(Line(1).rfind(Text("LAUNCH_CONNECTING"), 0), 0u) << Line(1);
     EXPECT_EQ(Line(2), " ") << "nothing more shown once leaving";
     plat_HarnessToplevelClose(("KVT [NK=" + Encode("127.0.0.1:9") + "&CK=" + Encode("3")).c_str());
@@ -361,10 +361,10 @@ TEST_F(LaunchScreenTest, GoingBackEndsAStepInTheSameFrame) {
 
 TEST_F(LaunchScreenTest, RefusalAfterAFlightIsShownAndHoldsTheSteps) {
     net_Process.client.Client_LaunchStatus = -5;
-    app_Runner.followOn1 = &WndLaunch;
+    runner_Process.app_Runner.followOn1 = &WndLaunch;
     WndLaunch.enter();
     EXPECT_EQ(Line(1), Text("LAUNCH_SIDEFULL"));
-    EXPECT_EQ(app_Runner.nextState, &WndMulti);
+    EXPECT_EQ(runner_Process.app_Runner.nextState, &WndMulti);
     EXPECT_EQ(menu_Process.mnu_main.mnu_LeaveFlag, 0);
     Frames(3);
     EXPECT_EQ(Line(2), " ") << "no connection was started";
@@ -433,10 +433,10 @@ const DplayApi kModemFake = {
 TEST_F(MultiScreenTest, ModemSearchJoinsTheFirstSessionAtOnce) {
     g_modem = ModemFake{};
     plat_DplaySet(&kModemFake);
-    app_Settings.CURRENT_PROVIDER = 3;
-    strcpy(app_Settings.PHONE_NUMBER, "555-0100");
-    app_Settings.GAME_PASSWORD[0] = 0;
-    app_Runner = AppRunnerState{};
+    settings_Process.app_Settings.CURRENT_PROVIDER = 3;
+    strcpy(settings_Process.app_Settings.PHONE_NUMBER, "555-0100");
+    settings_Process.app_Settings.GAME_PASSWORD[0] = 0;
+    runner_Process.app_Runner = AppRunnerState{};
     menu_Process.mnu_main.mnu_LeaveFlag = 0;
     cbMPSearch(0);
     ASSERT_EQ(menu_Process.mnu_multi.mnu_Multi.searchKind, MNU_SEARCH_MODEM) << menu_Process.mnu_multi.mnu_Multi.error;
@@ -445,8 +445,8 @@ TEST_F(MultiScreenTest, ModemSearchJoinsTheFirstSessionAtOnce) {
     for (int32_t i = 0; i < 81 && !menu_Process.mnu_main.mnu_LeaveFlag; i++) mnu_MultiStatusUpdate();
     EXPECT_EQ(g_modem.opens, 1);
     EXPECT_EQ(menu_Process.mnu_main.mnu_LeaveFlag, 1) << menu_Process.mnu_multi.mnu_Multi.error;
-    EXPECT_EQ(app_Runner.nextState, &WndLoading);
-    EXPECT_EQ(app_Runner.followOn1, &WndMulti);
+    EXPECT_EQ(runner_Process.app_Runner.nextState, &WndLoading);
+    EXPECT_EQ(runner_Process.app_Runner.followOn1, &WndMulti);
     EXPECT_EQ(net_Process.driver.net_Counters.serverPlayer, 7u);
     menu_Process.mnu_main.mnu_LeaveFlag = 0;
     mnu_MultiReset();
@@ -457,8 +457,8 @@ TEST_F(MultiScreenTest, ModemSearchJoinsTheFirstSessionAtOnce) {
 TEST_F(MultiScreenTest, ModemWithoutPhoneNumberIsRefused) {
     g_modem = ModemFake{};
     plat_DplaySet(&kModemFake);
-    app_Settings.CURRENT_PROVIDER = 3;
-    app_Settings.PHONE_NUMBER[0] = 0;
+    settings_Process.app_Settings.CURRENT_PROVIDER = 3;
+    settings_Process.app_Settings.PHONE_NUMBER[0] = 0;
     mnu_MultiReset();
     cbMPSearch(0);
     EXPECT_EQ(menu_Process.mnu_multi.mnu_Multi.searchKind, MNU_SEARCH_NONE);

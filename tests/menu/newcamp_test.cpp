@@ -164,7 +164,7 @@ TEST_F(NewCampTest, PilotRecordIsCheckedFieldByField) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(mnu_PilotFileRead(3, &p), -1);
         const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find(std::string("box: ") + app_Title +
+        EXPECT_NE(err.find(std::string("box: ") + app_Process.app_Title +
                            ": The pilot file FSLOT03.sav is damaged and could not be read; it is kept as "
                            "FSLOT03.sav.bad."),
                   std::string::npos)
@@ -260,8 +260,8 @@ TEST_F(NewCampTest, EmptySlotStartsNameEntryAndAnEmptyNameClearsIt) {
     EXPECT_EQ(mnu_ButtonGetState(&ctx, "BtnNCAccept"), MNU_STATE_NORMAL);
     cbNCAccept(0);
     EXPECT_EQ(menu_Process.mnu_main.mnu_LeaveFlag, 1);
-    EXPECT_EQ(app_Runner.nextState, &WndMisBrief);
-    EXPECT_EQ(app_Runner.followOn1, &WndNewCamp);
+    EXPECT_EQ(runner_Process.app_Runner.nextState, &WndMisBrief);
+    EXPECT_EQ(runner_Process.app_Runner.followOn1, &WndNewCamp);
 }
 
 TEST_F(NewCampTest, ClearingDeletesThePilotAndItsCampaignFile) {
@@ -426,34 +426,34 @@ TEST_F(NewCampTest, StatsBackSwitchesOnce) {
     WndStats.enter();
     EXPECT_STREQ(AreaText("TxtStStatusStats"), "Active");
     cbStatsBack(0);
-    EXPECT_EQ(app_Runner.nextState, &WndMisBrief);
-    app_Runner.nextState = nullptr;
+    EXPECT_EQ(runner_Process.app_Runner.nextState, &WndMisBrief);
+    runner_Process.app_Runner.nextState = nullptr;
     cbStatsBack(0);  // the same frame: the screen is already leaving
-    EXPECT_EQ(app_Runner.nextState, nullptr);
+    EXPECT_EQ(runner_Process.app_Runner.nextState, nullptr);
     EXPECT_EQ(WndStats.frame(), 1);
 }
 
 TEST_F(NewCampTest, SplashEndsAfterItsTimeOrOnItsCallback) {
-    app_TickCount.store(0xFFFFFF00u);  // across the wrap
+    runner_Process.app_TickCount.store(0xFFFFFF00u);  // across the wrap
     WndSplash.enter();
     mnu_TransitionFree();
-    app_TickCount.store(0xFFFFFF00u + 1199);
+    runner_Process.app_TickCount.store(0xFFFFFF00u + 1199);
     EXPECT_EQ(WndSplash.frame(), 0);
-    app_TickCount.store(0xFFFFFF00u + 1200);
+    runner_Process.app_TickCount.store(0xFFFFFF00u + 1200);
     EXPECT_EQ(WndSplash.frame(), 1);
-    app_Runner.nextState = &WndMain;
+    runner_Process.app_Runner.nextState = &WndMain;
     WndSplash.leave();
-    EXPECT_EQ(app_Runner.nextState, nullptr);
-    EXPECT_EQ(app_Runner.chainEnded, 1);
+    EXPECT_EQ(runner_Process.app_Runner.nextState, nullptr);
+    EXPECT_EQ(runner_Process.app_Runner.chainEnded, 1);
 
-    app_Runner = AppRunnerState{};
-    app_TickCount.store(0);
+    runner_Process.app_Runner = AppRunnerState{};
+    runner_Process.app_TickCount.store(0);
     WndSplash.enter();
     mnu_TransitionFree();
     EXPECT_EQ(WndSplash.frame(), 0);
     cbSplashExit(0);
     EXPECT_EQ(WndSplash.frame(), 1);
-    EXPECT_EQ(app_Runner.chainEnded, 1);
+    EXPECT_EQ(runner_Process.app_Runner.chainEnded, 1);
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ protected:
         mnu_ScriptLoad("KRX.MNU", &ctx);
         menu_Process.mnu_tables.mnu_Context = &ctx;
         cfg_SettingsDefaults();
-        app_Runner = AppRunnerState{};
+        runner_Process.app_Runner = AppRunnerState{};
         menu_Process.mnu_option.mnu_Option = MnuOptionState{};
     }
     void TearDown() override {
@@ -145,26 +145,26 @@ protected:
 };
 
 TEST_F(OptionScreen, SlidersEndAtTheirMaximumAndLeaveTheOthersAlone) {
-    app_Settings.SFX_VOLUME = 200;
-    app_Settings.MUSIC_VOLUME = 201;  // no knob place gives exactly this value
+    settings_Process.app_Settings.SFX_VOLUME = 200;
+    settings_Process.app_Settings.MUSIC_VOLUME = 201;  // no knob place gives exactly this value
     Enter();
     ASSERT_EQ(menu_Process.mnu_option.mnu_Option.knobWidth, kKnobW);
     EXPECT_EQ(menu_Process.mnu_option.mnu_Option.knobs[0]->left, mnu_OptSliderKnobX(MNU_OPT_SFX, 200, kKnobW));
     for (int32_t i = 0; i < 60; i++) cbOptSliderAdd(MNU_OPT_SFX);
     EXPECT_EQ(menu_Process.mnu_option.mnu_Option.knobs[0]->left, kRightEnd);
-    EXPECT_EQ(app_Settings.SFX_VOLUME, 255);
+    EXPECT_EQ(settings_Process.app_Settings.SFX_VOLUME, 255);
     for (int32_t i = 0; i < 60; i++) cbOptSliderAdd(MNU_OPT_TEXTURE);
-    EXPECT_EQ(app_Settings.TEXTURE_DISTANCE, 26);
-    EXPECT_EQ(app_Settings.MUSIC_VOLUME, 201);
+    EXPECT_EQ(settings_Process.app_Settings.TEXTURE_DISTANCE, 26);
+    EXPECT_EQ(settings_Process.app_Settings.MUSIC_VOLUME, 201);
     for (int32_t i = 0; i < 60; i++) cbOptSliderMinus(MNU_OPT_SFX);
-    EXPECT_EQ(app_Settings.SFX_VOLUME, 0);
+    EXPECT_EQ(settings_Process.app_Settings.SFX_VOLUME, 0);
     Leave();
-    EXPECT_EQ(app_Settings.MUSIC_VOLUME, 201);
+    EXPECT_EQ(settings_Process.app_Settings.MUSIC_VOLUME, 201);
 }
 
 TEST_F(OptionScreen, TogglesChangeOnlyTheirSetting) {
     Enter();
-    AppSettings& s = app_Settings;
+    AppSettings& s = settings_Process.app_Settings;
     const struct {
         int32_t argument;
         int32_t* setting;
@@ -344,7 +344,7 @@ TEST_F(OptionScreen, ThreeDDialogWithoutACard) {
     EXPECT_EQ(std::string(Text("Txt3DDlgLine2")), std::string(String("OPT_STATUS")) + ": " + String("NOT_AVAIL"));
     EXPECT_STREQ(Text("Txt3DDlgLine3"), "");
     EXPECT_STREQ(Text("TxtOptScreen3D"), String("NOTAVAIL"));
-    EXPECT_EQ(app_Settings.ENABLE_3D, 0);
+    EXPECT_EQ(settings_Process.app_Settings.ENABLE_3D, 0);
     cbOptVidOK(0);
     EXPECT_EQ(menu_Process.mnu_option.mnu_Option.dialogOpen, 0);
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/app.h"
 #include "menu/brief.h"
 #include "menu/quick.h"
 #include "menu/menu_state.h"
@@ -22,8 +23,8 @@ protected:
         menu_Process.mnu_quick.mnu_MissionCount = 0;
     }
     void TearDown() override {
-        app_StartupOptions = 0;
-        memset(app_Settings.HIGHEST_COMPLETED_MISSION, 0, sizeof app_Settings.HIGHEST_COMPLETED_MISSION);
+        app_Process.app_StartupOptions = 0;
+        memset(settings_Process.app_Settings.HIGHEST_COMPLETED_MISSION, 0, sizeof settings_Process.app_Settings.HIGHEST_COMPLETED_MISSION);
         MenuTest::TearDown();
     }
     // File n with missions 1..count; a title unless untitled.
@@ -71,7 +72,7 @@ TEST_F(QuickList, FreeFilesFirstCampaignsGatedThreeWays) {
     Mission(1, 3, true, 1);  // always available
     Mission(2, 1);
     Mission(3, 1);  // no campaign file: never looked at
-    app_Settings.HIGHEST_COMPLETED_MISSION[1] = 1;
+    settings_Process.app_Settings.HIGHEST_COMPLETED_MISSION[1] = 1;
     mnu_MissionListReset();
     EXPECT_EQ(Order(), "30.1 1.1 1.2x 1.3 2.1x ");
     EXPECT_EQ(menu_Process.mnu_quick.mnu_MissionCount, 5);
@@ -85,7 +86,7 @@ TEST_F(QuickList, FreeFilesFirstCampaignsGatedThreeWays) {
     EXPECT_EQ(h->header[16], 2);
 
     // The start-up option unlocks every mission; a second build replaces the first.
-    app_StartupOptions = 0x80;
+    app_Process.app_StartupOptions = 0x80;
     mnu_MissionListReset();
     EXPECT_EQ(Order(), "30.1 1.1 1.2 1.3 2.1 ");
 }
@@ -141,7 +142,7 @@ protected:
         mnu_ScriptLoad("KRX.MNU", &ctx);
         menu_Process.mnu_tables.mnu_Context = &ctx;
         menu_Process.mnu_main.mnu_LeaveFlag = 0;
-        app_Runner = AppRunnerState{};
+        runner_Process.app_Runner = AppRunnerState{};
     }
     void TearDown() override {
         if (WndQuickMis.leave) WndQuickMis.leave();
@@ -217,14 +218,14 @@ TEST_F(QuickScreen, ScrollSelectAndReenterKeepTheSelection) {
 
     // Accept: the briefing next, this screen as both follow-ons.
     cbQMAccept(0);
-    EXPECT_EQ(app_Runner.nextState, &WndMisBrief);
-    EXPECT_EQ(app_Runner.followOn1, &WndQuickMis);
-    EXPECT_EQ(app_Runner.followOn2, &WndQuickMis);
+    EXPECT_EQ(runner_Process.app_Runner.nextState, &WndMisBrief);
+    EXPECT_EQ(runner_Process.app_Runner.followOn1, &WndQuickMis);
+    EXPECT_EQ(runner_Process.app_Runner.followOn2, &WndQuickMis);
     EXPECT_EQ(menu_Process.mnu_main.mnu_LeaveFlag, 1);
     WndQuickMis.leave();
 
     // Back from the briefing: the selection stays current and on the page.
-    app_Runner.prevState = &WndMisBrief;
+    runner_Process.app_Runner.prevState = &WndMisBrief;
     Enter();
     EXPECT_EQ(menu_Process.mnu_quick.mnu_Quick.selected, 7);
     EXPECT_EQ(menu_Process.mnu_quick.mnu_Quick.top, 3);
@@ -287,9 +288,9 @@ TEST_F(QuickScreen, UserMissionThroughTheOpenFileDialog) {
     EXPECT_STREQ(menu_Process.mnu_quick.mnu_UserMission.title, "Second");
     EXPECT_STREQ(menu_Process.mnu_quick.mnu_UserMission.description, "Its own.");
     EXPECT_EQ(mnu_MissionGroupNumber(), 2);
-    EXPECT_EQ(app_Runner.nextState, &WndMisBrief);
+    EXPECT_EQ(runner_Process.app_Runner.nextState, &WndMisBrief);
     menu_Process.mnu_main.mnu_LeaveFlag = 0;
-    app_Runner.nextState = nullptr;
+    runner_Process.app_Runner.nextState = nullptr;
 
     cbQMUser(0);  // a mission: title from its headers, the description falls back
     EXPECT_NE(strstr(menu_Process.mnu_quick.mnu_UserMissionName, "MINE.ORF"), nullptr);
@@ -297,15 +298,15 @@ TEST_F(QuickScreen, UserMissionThroughTheOpenFileDialog) {
     EXPECT_STREQ(menu_Process.mnu_quick.mnu_UserMission.description, "User Mission");
     EXPECT_EQ(menu_Process.mnu_quick.mnu_UserMission.available, 1);
     EXPECT_EQ(mnu_MissionGroupNumber(), 1);
-    EXPECT_EQ(app_Runner.nextState, &WndMisBrief);
+    EXPECT_EQ(runner_Process.app_Runner.nextState, &WndMisBrief);
 
     menu_Process.mnu_main.mnu_LeaveFlag = 0;
-    app_Runner.nextState = nullptr;
+    runner_Process.app_Runner.nextState = nullptr;
     for (int32_t i = 0; i < 2; i++) {  // not a mission, then no file: the choice is cleared, the screen stays
         cbQMUser(0);
         EXPECT_STREQ(menu_Process.mnu_quick.mnu_UserMissionName, "") << i;
         EXPECT_STREQ(menu_Process.mnu_quick.mnu_UserMission.title, "") << i;
-        EXPECT_EQ(app_Runner.nextState, nullptr) << i;
+        EXPECT_EQ(runner_Process.app_Runner.nextState, nullptr) << i;
         EXPECT_EQ(menu_Process.mnu_main.mnu_LeaveFlag, 0) << i;
     }
 }

@@ -24,7 +24,7 @@ protected:
     void SetUp() override {
         MenuTest::SetUp();
         g_log.clear();
-        app_TickCount = 1000;
+        runner_Process.app_TickCount = 1000;
         chs_ListInit(&list);
     }
     void TearDown() override {
@@ -117,7 +117,7 @@ TEST_F(ZoneTest, AHeldLeftButtonRepeatsEveryIntervalAtTheLastPosition) {
     g_log.clear();
     std::vector<uint32_t> repeats;
     for (uint32_t t = 1; t <= 24; t++) {
-        app_TickCount = 1000 + t;
+        runner_Process.app_TickCount = 1000 + t;
         size_t before = g_log.size();
         chs_RepeatTick(&list);
         if (g_log.size() > before) repeats.push_back(t);
@@ -127,7 +127,7 @@ TEST_F(ZoneTest, AHeldLeftButtonRepeatsEveryIntervalAtTheLastPosition) {
     // Released: no more repeats.
     input_Process.mouse.app_MouseState.callback(4, 0);
     g_log.clear();
-    app_TickCount = 1100;
+    runner_Process.app_TickCount = 1100;
     chs_RepeatTick(&list);
     EXPECT_TRUE(g_log.empty());
 }

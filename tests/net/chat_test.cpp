@@ -42,7 +42,7 @@ protected:
         for (FontEntry& e : entries) e.width = 9;
         font.entries = entries;
         world_Flight.level.level_Fonts[1] = &font;
-        text("Pilot", app_Settings.PLAYER_NAME, sizeof app_Settings.PLAYER_NAME);
+        text("Pilot", settings_Process.app_Settings.PLAYER_NAME, sizeof settings_Process.app_Settings.PLAYER_NAME);
         memset(input_Screen.ekey.ekey_StateTable, 0, sizeof input_Screen.ekey.ekey_StateTable);
         Open(0);
     }
@@ -53,7 +53,7 @@ protected:
         world_Process.level.level_GameMode = GameModeFlags{};
         net_Process.client_screen.Client_ScreenStateCurrent = net_Process.client_screen.Client_ScreenStatePrevious = nullptr;
         memset(input_Screen.ekey.ekey_StateTable, 0, sizeof input_Screen.ekey.ekey_StateTable);
-        memset(&app_Ini, 0, sizeof app_Ini);
+        memset(&settings_Process.app_Ini, 0, sizeof settings_Process.app_Ini);
         chat_InputClear();
         work.Leave();
     }
@@ -187,7 +187,7 @@ TEST_F(ChatTest, EscapeAndMacros) {
     Type("check six");
     input_Screen.ekey.ekey_StateTable[18] = input_Screen.ekey.ekey_StateTable[16] = input_Screen.ekey.ekey_StateTable[(uint8_t)'3'] = 1;
     Key(0, '3');
-    EXPECT_STREQ(app_Ini.chat[3], "check six");
+    EXPECT_STREQ(settings_Process.app_Ini.chat[3], "check six");
     EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, &before);
     Open(0);
     input_Screen.ekey.ekey_StateTable[16] = 0;

@@ -55,7 +55,7 @@ TEST(ClientScreenTest, AViewSwitchClosesTheMapAndItsScreen) {
     const ScopedValue keepModes(view_Process.view_ModeTable);
     const ScopedValue keepFlags(view_Process.ViewFlags);
     const ScopedValue keepViewed(view_Process.ViewedObject);
-    const ScopedValue keepFocus(app_FocusObject);
+    const ScopedValue keepFocus(app_Process.app_FocusObject);
     ObjectRecord aircraft{};
     const ScreenStateEntry* const map = &net_Process.client_screen.render_ScreenStateTable[RENDER_SCREEN_MAP_PAN];
     const ScreenStateEntry* const pause = &net_Process.client_screen.render_ScreenStateTable[RENDER_SCREEN_PAUSE];

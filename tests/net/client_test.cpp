@@ -2,6 +2,7 @@
 // bridge buffers, the send timing of the game kinds, the queue's counts and
 // confirmations, event tag confirms, the start-up on the sample level, the
 // fly-in camera and the level reset states.
+#include "base/app.h"
 #include "input/input_state.h"
 #include "net/client.h"
 #include "net/client_screen.h"
@@ -627,7 +628,7 @@ TEST_F(ClientTest, StartPreparesTheGameAndStopPutsTheSoundMaskBack) {
         SCOPED_TRACE(c.name);
         net_Process.squadron.tacmap_SquadronBuffer = squadrons;
         net_Process.client_event.Client_PlayerDisplayRecords.scoreCount = 3;
-        app_Settings.TRIGGER_FIRES_CURRENT_WEAPON = c.triggerFires;
+        settings_Process.app_Settings.TRIGGER_FIRES_CURRENT_WEAPON = c.triggerFires;
         sndtrig_SetConditionMask(6);
         ClientOnly(c.mode);
         EXPECT_EQ(net_Process.squadron.tacmap_SquadronBuffer == nullptr, c.tablesCleared);
@@ -642,7 +643,7 @@ TEST_F(ClientTest, StartPreparesTheGameAndStopPutsTheSoundMaskBack) {
         EXPECT_EQ(sndtrig_SetConditionMask(6), 6);
         net_Process.squadron.tacmap_SquadronBuffer = nullptr;
     }
-    app_Settings.TRIGGER_FIRES_CURRENT_WEAPON = 0;
+    settings_Process.app_Settings.TRIGGER_FIRES_CURRENT_WEAPON = 0;
 }
 
 // The aircraft record and the cameras live in the client's memory: the stop
@@ -743,7 +744,7 @@ TEST_F(ClientTest, ExternalViewsSpinAndTakeTheFocus) {
         EXPECT_EQ((yaw - (uint32_t)view_Process.view_ModeTable[VIEW_MODE_FOLLOW].lookYaw) & 0x1FFFFFF, c.yawDrop);
         view_Process.view_Words.current = &view_Process.view_ModeTable[c.mode];
         Client_Frame();
-        EXPECT_EQ(app_FocusObject, c.focus ? (void*)view_cam_ClientLevel.view_CameraFirst : nullptr);
+        EXPECT_EQ(app_Process.app_FocusObject, c.focus ? (void*)view_cam_ClientLevel.view_CameraFirst : nullptr);
     }
     view_Process.view_CameraAutoSpin = 0;
 }

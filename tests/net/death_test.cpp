@@ -182,8 +182,8 @@ TEST_F(DeathTest, HitsOnAPlayerAircraft) {
 // as a crash: a point off his score, the scores sent, and the respawn
 // countdown that keeps further hits off his record until he may fly again.
 TEST_F(DeathTest, AUnitsKillInADeathmatchIsToldAndRuled) {
-    const ScopedValue keepSettings(app_Settings);
-    app_Settings.DEATHMATCH_SPIN_DEATHS = 1;
+    const ScopedValue keepSettings(settings_Process.app_Settings);
+    settings_Process.app_Settings.DEATHMATCH_SPIN_DEATHS = 1;
     rules_DeathmatchStart();
     weapon.owner = &hunter;
     net_Flight.server.Server.player[0].score = 3;
@@ -204,9 +204,9 @@ TEST_F(DeathTest, AUnitsKillInADeathmatchIsToldAndRuled) {
 // tells the victim what it left him. Once a kill has ended the round, no
 // hit counts during the round's pause either.
 TEST_F(DeathTest, APlayersKillInADeathmatchStartsTheRespawnWait) {
-    const ScopedValue keepSettings(app_Settings);
-    app_Settings.DEATHMATCH_SPIN_DEATHS = 1;
-    app_Settings.DEATHMATCH_KILLS_PER_ROUND = 2;
+    const ScopedValue keepSettings(settings_Process.app_Settings);
+    settings_Process.app_Settings.DEATHMATCH_SPIN_DEATHS = 1;
+    settings_Process.app_Settings.DEATHMATCH_KILLS_PER_ROUND = 2;
     rules_DeathmatchStart();
     net_Flight.server.Server.player[0].score = 3;
     net_Flight.server.Server.player[0].side = -1;

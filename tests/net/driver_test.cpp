@@ -30,7 +30,7 @@ void Record(const void* data, uint32_t size) {
 class DriverTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        mem_CurrentHeap = &mem_MainHeap;
+        mem_Process.mem_CurrentHeap = &mem_Process.mem_MainHeap;
         mem_HeapSizesSet(0x200000, 0x1000, 0x1000);
         ASSERT_EQ(mem_HeapInit(), 0);
         memset(&net_Process.driver.net_Counters, 0, sizeof net_Process.driver.net_Counters);

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "base/app.h"
 #include "base/file.h"
 #include "base/ini.h"
 #include "base/mem.h"
@@ -58,7 +59,7 @@ using HeapShape = std::vector<std::tuple<const void*, uint32_t, std::string>>;
 // Every block of the main heap: address, size and tag.
 HeapShape Shape(void) {
     HeapShape out;
-    for (MemBlock* b = mem_MainHeap.first; b; b = b->next)
+    for (MemBlock* b = mem_Process.mem_MainHeap.first; b; b = b->next)
         out.emplace_back(b, b->size, b->tag ? b->tag : "");
     return out;
 }
@@ -293,7 +294,7 @@ TEST_F(Level, TheLevelListsGoWithTheLevelThatMadeThem) {
 // settings, not the state the menus left.
 TEST_F(Level, FlightDisplayFollowsTheGameSettings) {
     ASSERT_EQ(test_HeadlessStart(), 0);
-    const ScopedValue keepSettings(app_Settings);
+    const ScopedValue keepSettings(settings_Process.app_Settings);
     // No display left set up for the other tests.
     const ScopeExit closeDisplay([mode = poly_PixelMode] {
         vid_Init();
@@ -314,9 +315,9 @@ TEST_F(Level, FlightDisplayFollowsTheGameSettings) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "full screen " << c.fullScreen << " resolution " << c.resolution
                                         << " menus windowed " << c.menusWindowed);
-        app_Settings.ENABLE_3D = 0;
-        app_Settings.GAME_FULLSCREEN = c.fullScreen;
-        app_Settings.GAME_RESOLUTION = c.resolution;
+        settings_Process.app_Settings.ENABLE_3D = 0;
+        settings_Process.app_Settings.GAME_FULLSCREEN = c.fullScreen;
+        settings_Process.app_Settings.GAME_RESOLUTION = c.resolution;
         ASSERT_EQ(otw_OpenDisplay(640, 480, 2, c.menusWindowed, 0), 0);
         level_LoadClient(record, sizeof record);
         EXPECT_EQ(otw_State.windowed, c.windowed);
@@ -392,11 +393,11 @@ TEST_F(Level, SinglePlayerModelsFollowTheFixedOnes) {
 // in the process), and the frame rate shown when the start-up option asks.
 TEST_F(Level, ServerLoadStartsFromClearedSwitches) {
     CvarGuard guard;
-    const ScopedValue keepOptions(app_StartupOptions);
+    const ScopedValue keepOptions(app_Process.app_StartupOptions);
     world_Process.level.level_GameMode = kSinglePlayer;
     for (uint32_t option : {0u, APP_OPTION_FRAME_RATE}) {
         SCOPED_TRACE(option);
-        app_StartupOptions = option;
+        app_Process.app_StartupOptions = option;
         for (CvarId id : {CVAR_BLUR, CVAR_NO_COLLISION, CVAR_FRAME_RATE}) cvar_Set(id, 1);
         cvar_Set(CVAR_FAST_MODE, 1);
         level_LoadServer();
@@ -790,8 +791,8 @@ TEST_F(Level, MultiplayerMapRotation) {
         }
     for (const Case& c : cases) {
         world_Process.level.level_MissionNames = LevelMissionNames{};
-        app_Settings.DEATHMATCH_CHANGE_TYPE = c.changeType;
-        app_Settings.RAW_CHANGE_TYPE = c.changeType;
+        settings_Process.app_Settings.DEATHMATCH_CHANGE_TYPE = c.changeType;
+        settings_Process.app_Settings.RAW_CHANGE_TYPE = c.changeType;
         world_Process.level.level_MapIndex = c.map;
         world_Process.level.level_TimeOfDay = c.tod;
         EXPECT_EQ(level_MultiplayerMapNames(c.bits), c.result) << c.what;
@@ -810,7 +811,7 @@ TEST_F(Level, MultiplayerMapRotation) {
         std::filesystem::copy_file(from, to);
     }
     snprintf(world_Process.level.level_MissionNames.mission, sizeof world_Process.level.level_MissionNames.mission, "QJDM04.ORF");
-    app_Settings.DEATHMATCH_CHANGE_TYPE = 0;
+    settings_Process.app_Settings.DEATHMATCH_CHANGE_TYPE = 0;
     world_Process.level.level_MapIndex = 6;
     EXPECT_EQ(level_MultiplayerMapNames(1), 1);
     EXPECT_STREQ(world_Process.level.level_MissionNames.mission, "QJDM05.ORF");
@@ -820,13 +821,13 @@ TEST_F(Level, MultiplayerMapRotation) {
     // Mode 2 never leaves the map: with map 5 missing, 51 tries fail and the
     // names stay.
     snprintf(world_Process.level.level_MissionNames.mission, sizeof world_Process.level.level_MissionNames.mission, "KEEP.ORF");
-    app_Settings.DEATHMATCH_CHANGE_TYPE = 2;
+    settings_Process.app_Settings.DEATHMATCH_CHANGE_TYPE = 2;
     world_Process.level.level_MapIndex = 4;
     EXPECT_EQ(level_MultiplayerMapNames(1), 0);
     EXPECT_STREQ(world_Process.level.level_MissionNames.mission, "KEEP.ORF");
     // A map whose reference file is missing is passed over.
     std::filesystem::remove("QJDM01.REF");
-    app_Settings.DEATHMATCH_CHANGE_TYPE = 0;
+    settings_Process.app_Settings.DEATHMATCH_CHANGE_TYPE = 0;
     EXPECT_EQ(level_MultiplayerMapNames(1), 0);
 }
 

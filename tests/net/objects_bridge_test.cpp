@@ -157,7 +157,7 @@ size_t Lines(const std::string& log, const std::string& what) {
 // Runs the bridge for the frames, the clock moving one tick a frame.
 void Frames(int32_t n) {
     for (int32_t i = 0; i < n; i++) {
-        app_TickCount++;
+        runner_Process.app_TickCount++;
         ASSERT_EQ(bridge_Frame(), 0);
     }
 }
@@ -183,7 +183,7 @@ TEST_F(ObjectsBridge, GunMissileBombAndFlareGoThroughTheBridge) {
     reinterpret_cast<_PLAYER_DCB*>(p)->fields.onGround = 0;
     reinterpret_cast<_PLAYER_DCB*>(p)->fields.groundCount = 0;
     reinterpret_cast<_PLAYER_DCB*>(p)->fields.flares = 10;
-    app_TickCount += 1000;   // long after any last release
+    runner_Process.app_TickCount += 1000;   // long after any last release
     // The server's own store count is not what this run is about: the
     // client reports the unlimited-stores switch on.
     const ScopedValue keepFlags(net_Process.client.Client_PlayerFlags);
@@ -293,7 +293,7 @@ TEST_F(ObjectsBridge, LockedRadarMissileKillsTheAircraftAhead) {
     });
     setenv("KRX_SIMLOG", "kill.log", 1);
     plat_SimLogReset();
-    app_TickCount += 1000;
+    runner_Process.app_TickCount += 1000;
     const ScopedValue keepFlags(net_Process.client.Client_PlayerFlags);
     net_Process.client.Client_PlayerFlags |= SLOT_FLAG_UNLIMITED_STORES;
     const int32_t aim120 = RowOf("AIM120");

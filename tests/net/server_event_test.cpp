@@ -87,7 +87,7 @@ protected:
         g_script = net_DriverTableQuillax;
         g_script.sendToClient = ScriptSendToClient;
         net_DriverTableInstall(&g_script);
-        mem_CurrentHeap = &mem_MainHeap;
+        mem_Process.mem_CurrentHeap = &mem_Process.mem_MainHeap;
         mem_HeapSizesSet(0x200000, 0x1000, 0x1000);
         ASSERT_EQ(mem_HeapInit(), 0);
         world_Process.level.level_GameMode = GameModeFlags{1, 1, 0, 1, 0};

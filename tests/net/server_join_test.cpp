@@ -66,7 +66,7 @@ protected:
         ASSERT_EQ(test_HeapsFresh(0x400000, 0x1000, 0x1000), 0);
         test_NetCallsSet();
         world_Process.level.level_GameMode = GameModeFlags{1, 0, 0, 0, 0};  // dedicated network server
-        memset(&app_Settings, 0, sizeof app_Settings);
+        memset(&settings_Process.app_Settings, 0, sizeof settings_Process.app_Settings);
         memset(net_Process.player.player_Table, 0, sizeof net_Process.player.player_Table);
         model_DymodFreeAll(&world_Flight.model.model_ServerDymods);
         ASSERT_EQ(Server_RecordCreate(), 0);
@@ -74,7 +74,7 @@ protected:
         net_Flight.bridge.net_Bridge.client.buffer =
             static_cast<uint8_t*>(mem_AllocEx(BRIDGE_BUFFER_SIZE, 4, "Bridge.client_buffer"));
         ASSERT_NE(net_Flight.bridge.net_Bridge.client.buffer, nullptr);
-        text("PILOT", app_Settings.PLAYER_NAME, sizeof app_Settings.PLAYER_NAME);
+        text("PILOT", settings_Process.app_Settings.PLAYER_NAME, sizeof settings_Process.app_Settings.PLAYER_NAME);
         memset(&net_Process.player.player_AircraftBlock, 0, sizeof net_Process.player.player_AircraftBlock);
         text("KRX", net_Process.player.player_AircraftBlock.name, sizeof net_Process.player.player_AircraftBlock.name);
         text("krx.pak", net_Process.player.player_AircraftBlock.modelFile,
@@ -189,9 +189,9 @@ TEST_F(ServerJoin, SeventeenthJoinIsRefused) {
 // Capture the flag: a full team (2) and a squadron of neither team (3)
 // refuse the join with no slot touched, as the join results -5 and -6.
 TEST_F(ServerJoin, TeamRefusalsGetNoSlot) {
-    app_Settings.RAW_MAX_PLAYERS = 2;
-    strcpy(app_Settings.RAW_SIDE1_PASSWORD, "HAWKS");
-    strcpy(app_Settings.RAW_SIDE2_PASSWORD, "OWLS");
+    settings_Process.app_Settings.RAW_MAX_PLAYERS = 2;
+    strcpy(settings_Process.app_Settings.RAW_SIDE1_PASSWORD, "HAWKS");
+    strcpy(settings_Process.app_Settings.RAW_SIDE2_PASSWORD, "OWLS");
     rules_CaptureTheFlagStart();
     net_Flight.server.Server.rules = &net_Process.rules.rules_CaptureTheFlag;
     struct Case {
@@ -226,7 +226,7 @@ TEST_F(ServerJoin, TeamRefusalsGetNoSlot) {
 // squadron line reaches the sender's team mates only, and the dedicated
 // server's line to the second side reaches that team alone.
 TEST_F(ServerJoin, SquadronChatAndSideLinesStayOnTheirTeam) {
-    app_Settings.RAW_MAX_PLAYERS = 4;
+    settings_Process.app_Settings.RAW_MAX_PLAYERS = 4;
     rules_CaptureTheFlagStart();
     net_Flight.server.Server.rules = &net_Process.rules.rules_CaptureTheFlag;
     Server_RegisterSessionCallbacks();

@@ -116,7 +116,7 @@ protected:
     ObjectRecord target{};
 
     void SetUp() override {
-        mem_CurrentHeap = &mem_MainHeap;
+        mem_Process.mem_CurrentHeap = &mem_Process.mem_MainHeap;
         mem_HeapSizesSet(0x200000, 0x1000, 0x1000);
         ASSERT_EQ(mem_HeapInit(), 0);
         world_Process.level.level_GameMode = GameModeFlags{1, 1, 1, 1, 0};
@@ -681,7 +681,7 @@ TEST(Bridge, TracesReturnedPacketsWhileTheFlagIsOn) {
 // A second write before the reader took the first replaces it; the stop
 // frees every block allocated after the server buffer.
 TEST(Bridge, OverwritesUnreadPacketAndFreesItsBlocks) {
-    mem_CurrentHeap = &mem_MainHeap;
+    mem_Process.mem_CurrentHeap = &mem_Process.mem_MainHeap;
     mem_HeapSizesSet(0x100000, 0x1000, 0x1000);
     ASSERT_EQ(mem_HeapInit(), 0);
     world_Process.level.level_GameMode = GameModeFlags{1, 1, 1, 1, 0};

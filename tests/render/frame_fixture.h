@@ -73,7 +73,7 @@ protected:
         shade16.resize(64 * 256);
         for (size_t i = 0; i < shade16.size(); i++) shade16[i] = (uint16_t)(0x8000u | (i & 0xFF));
         world_Flight.level.level_ShadeTable = shades.data();
-        app_Settings.TEXTURE_DISTANCE = 26;
+        settings_Process.app_Settings.TEXTURE_DISTANCE = 26;
         view_Process.ViewFlags = 0;
         view_State = ViewState{};  // the camera at the origin until a case places it
         view_Process.view_Words = ViewStateWords{};

@@ -33,20 +33,20 @@ std::vector<uint8_t> ReadFile(const char* name) {
 TEST_F(FrameTest, FirstRateIsZeroAndRatesChangeAtMostOnceASecond) {
     frame_Process.render_RateFrames = -1;
     frame_Process.render_FrameRate = 0;
-    app_TickCount = 1000;
+    runner_Process.app_TickCount = 1000;
     EXPECT_EQ(render_FrameRateMeasure(), 0);  // only starts the sampler
     // 20 frames in 39 ticks: no new rate yet; the 21st at tick 1040 makes one.
     for (int32_t i = 1; i <= 20; i++) {
-        app_TickCount = 1000 + (uint32_t)i * 39 / 20;
+        runner_Process.app_TickCount = 1000 + (uint32_t)i * 39 / 20;
         EXPECT_EQ(render_FrameRateMeasure(), 0) << i;
     }
-    app_TickCount = 1040;
+    runner_Process.app_TickCount = 1040;
     EXPECT_EQ(render_FrameRateMeasure(), 21 * 0x10000);  // 21 frames in one second
     // Half a second later the rate stands; 80 ticks after the sample it is 5 fps.
-    app_TickCount = 1060;
+    runner_Process.app_TickCount = 1060;
     EXPECT_EQ(render_FrameRateMeasure(), 21 * 0x10000);
     for (uint32_t t = 1061; t < 1120; t += 10) render_FrameRateMeasure();
-    app_TickCount = 1120;
+    runner_Process.app_TickCount = 1120;
     EXPECT_EQ(render_FrameRateMeasure(), (8 * 0x280000 + 40) / 80);
 }
 

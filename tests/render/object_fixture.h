@@ -69,7 +69,7 @@ protected:
         render_Tri = RenderTriangleState{};
         render_Object.forceFinest = 0;
         render_LightDirectionSetC(0, 0, -0x10000);  // from the camera's side
-        app_ModeWord = 0;
+        app_Process.app_ModeWord = 0;
         g_cardCalls.clear();
     }
     void TearDown() override {

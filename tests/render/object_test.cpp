@@ -2,6 +2,7 @@
 // detail level by distance, the view-sphere culling, back faces, the
 // multi-part draw with its pivots and part hook, the animation frames, the
 // calls the 3D card receives and the aircraft's ground shadow.
+#include "base/app.h"
 #include "render/object_fixture.h"
 
 #include "world/terrain.h"
@@ -250,7 +251,7 @@ TEST_F(ObjectDrawTest, CubeThroughTheCardRecordsItsCalls) {
     // The aircraft draw asks for the depth bias first, none in mode 4.
     for (int32_t mode : {0, 4}) {
         g_cardCalls.clear();
-        app_ModeWord = mode;
+        app_Process.app_ModeWord = mode;
         plane_ObjectDraw(&o);
         ASSERT_FALSE(g_cardCalls.empty());
         EXPECT_EQ(g_cardCalls[0].entry, 40);
@@ -274,7 +275,7 @@ TEST_F(ObjectDrawTest, GroundShadowOnlyWhenLowAndNotInModeFour) {
     for (const auto& c : cases) {
         ObjectRecord o = Place(model, 0, 0, 0x800000);
         o.position.y = (uint32_t)terrain_HeightMax4(&o.position) + c.height;
-        app_ModeWord = c.mode;
+        app_Process.app_ModeWord = c.mode;
         render_Tri.submitted = 0;
         plane_ObjectDraw(&o);
         const int32_t withPlane = render_Tri.submitted;

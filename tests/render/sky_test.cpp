@@ -281,13 +281,13 @@ TEST_F(SkyTest, StarPassDrawsOnePixelAStarAheadOnly) {
 }
 
 TEST_F(SkyTest, LightTurnsByKeysOnlyInModeFour) {
-    const ScopedValue keepMode(app_ModeWord);
+    const ScopedValue keepMode(app_Process.app_ModeWord);
     sky_Process.sky_LightAngle = 0;
     input_Screen.ekey.ekey_StateTable[0x43] = 1;
-    app_ModeWord = 0;
+    app_Process.app_ModeWord = 0;
     sky_LightTurn();
     EXPECT_EQ(sky_Process.sky_LightAngle, 0);
-    app_ModeWord = 4;
+    app_Process.app_ModeWord = 4;
     for (int32_t i = 0; i < 4; i++) sky_LightTurn();  // one table step
     EXPECT_EQ(sky_Process.sky_LightAngle, 0x10000);
     EXPECT_GT(render_Object.light.x, 0);

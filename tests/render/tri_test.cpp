@@ -271,7 +271,7 @@ TEST_F(TriangleClip, FarTexturedTerrainTakesItsAverageColour) {
     t.attribute = 77;
     t.tile = &tile;
     poly_SpanState.textureShiftU = poly_SpanState.textureShiftV = 7;
-    app_Settings.TEXTURE_DISTANCE = 1;  // from 0x800000 on
+    settings_Process.app_Settings.TEXTURE_DISTANCE = 1;  // from 0x800000 on
     for (int32_t depth : {0x700000, 0x800000}) {
         screen.assign(screen.size(), 0);
         // Terrain triangles that face the eye run anticlockwise on the
@@ -290,7 +290,7 @@ TEST_F(TriangleClip, FarTexturedTerrainTakesItsAverageColour) {
         EXPECT_EQ(Pixel(W / 2, H / 2), depth < 0x800000 ? 50u : 77u) << std::hex << depth;
     }
     render_CurrentPolygon = nullptr;
-    app_Settings.TEXTURE_DISTANCE = 0;
+    settings_Process.app_Settings.TEXTURE_DISTANCE = 0;
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ protected:
 
     void SetUp() override {
         setenv("KRX_PLATFORM", "headless", 0);
-        mem_CurrentHeap = &mem_MainHeap;
+        mem_Process.mem_CurrentHeap = &mem_Process.mem_MainHeap;
         mem_HeapSizesSet(0x100000, 0x1000, 0x1000);
         ASSERT_EQ(mem_HeapInit(), 0);
         world_Process.terrain.depth_Level = DepthLevel{};

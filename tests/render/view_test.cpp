@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/app.h"
 #include "base/mem.h"
 #include "base/units.h"
 #include "display/otw.h"
@@ -514,7 +515,7 @@ TEST_F(ViewEnv, CameraWithoutSettingsIsInert) {
     app_FocusObjectSet(cam);
     EXPECT_EQ(view_CameraCurrentGet(), cam);
     view_CameraDestroy(cam);
-    EXPECT_EQ(app_FocusObject, nullptr);
+    EXPECT_EQ(app_Process.app_FocusObject, nullptr);
     EXPECT_EQ(view_CameraCurrentGet(), nullptr);
 }
 

@@ -119,8 +119,8 @@ protected:
         ASSERT_EQ(Server_RecordCreate(), 0);
         world_Flight.level.level_GameData = GameDataTable();
         ASSERT_NE(world_Flight.level.level_GameData, nullptr);
-        memset(&app_Settings, 0, sizeof app_Settings);
-        app_TickCount.store(1000);
+        memset(&settings_Process.app_Settings, 0, sizeof settings_Process.app_Settings);
+        runner_Process.app_TickCount.store(1000);
         math_RandomSetFixed(0);
         Events().clear();
         Texts().clear();
@@ -157,7 +157,7 @@ protected:
         if (slot >= 0) Join(slot);
         return slot;
     }
-    static void Tick(uint32_t ticks) { app_TickCount.store(app_TickCount.load() + ticks); }
+    static void Tick(uint32_t ticks) { runner_Process.app_TickCount.store(runner_Process.app_TickCount.load() + ticks); }
 };
 
 // A static object of a team (0x08 team A, 0x04 team B, 0 none), counted at
@@ -176,13 +176,13 @@ void Kill(ObjectRecord* o) {
 }
 
 TEST_F(Rules, RuleStartsCopyTheSettings) {
-    app_Settings.DEATHMATCH_MAX_PLAYERS = 6;
-    app_Settings.DEATHMATCH_SPIN_DEATHS = 1;
-    app_Settings.DEATHMATCH_BLACKOUTS = 1;
-    app_Settings.RAW_MAX_PLAYERS = 4;
-    app_Settings.RAW_GPS_ENABLED = 1;
-    app_Settings.RAW_BLACKOUTS = 1;
-    app_Settings.BLACKOUTS = 1;
+    settings_Process.app_Settings.DEATHMATCH_MAX_PLAYERS = 6;
+    settings_Process.app_Settings.DEATHMATCH_SPIN_DEATHS = 1;
+    settings_Process.app_Settings.DEATHMATCH_BLACKOUTS = 1;
+    settings_Process.app_Settings.RAW_MAX_PLAYERS = 4;
+    settings_Process.app_Settings.RAW_GPS_ENABLED = 1;
+    settings_Process.app_Settings.RAW_BLACKOUTS = 1;
+    settings_Process.app_Settings.BLACKOUTS = 1;
     struct Case {
         void (*start)(void);
         int32_t slots, respawn, flag0, flag1;
@@ -240,7 +240,7 @@ TEST_F(Rules, CollidingColoursGiveXAnd37) {
 // With four slots team A has 0 and 2, team B 1 and 3; the object hook gives
 // each its side bytes by parity.
 TEST_F(Rules, TeamsTakeSlotsByParity) {
-    app_Settings.RAW_MAX_PLAYERS = 4;
+    settings_Process.app_Settings.RAW_MAX_PLAYERS = 4;
     rules_CaptureTheFlagStart();
     int32_t reply = -1;
     std::vector<int32_t> got;
@@ -268,9 +268,9 @@ TEST_F(Rules, TeamsTakeSlotsByParity) {
 }
 
 TEST_F(Rules, TeamChoiceByNamesAndSides) {
-    app_Settings.RAW_MAX_PLAYERS = 4;
-    strcpy(app_Settings.RAW_SIDE1_PASSWORD, "HAWKS");
-    strcpy(app_Settings.RAW_SIDE2_PASSWORD, "OWLS");
+    settings_Process.app_Settings.RAW_MAX_PLAYERS = 4;
+    strcpy(settings_Process.app_Settings.RAW_SIDE1_PASSWORD, "HAWKS");
+    strcpy(settings_Process.app_Settings.RAW_SIDE2_PASSWORD, "OWLS");
     rules_CaptureTheFlagStart();
     struct Step {
         const char* squadron;
@@ -291,14 +291,14 @@ TEST_F(Rules, TeamChoiceByNamesAndSides) {
     // Only team B named: its members to B, everybody else to A; then the
     // side in the player's record, falling over to the other team.
     for (int i = 0; i < SERVER_PLAYERS; i++) net_Flight.server.Server.player[i].inUse = 0;
-    app_Settings.RAW_SIDE1_PASSWORD[0] = 0;
+    settings_Process.app_Settings.RAW_SIDE1_PASSWORD[0] = 0;
     rules_CaptureTheFlagStart();
     int32_t reply;
     EXPECT_EQ(Choose("OWLS", &reply), 1);
     EXPECT_EQ(Choose("CROWS", &reply), 0);
     for (int i = 0; i < SERVER_PLAYERS; i++) net_Flight.server.Server.player[i].inUse = 0;
-    app_Settings.RAW_SIDE2_PASSWORD[0] = 0;
-    app_Settings.RAW_SIDE_SELECTION = HO_SIDE_PLAYER;
+    settings_Process.app_Settings.RAW_SIDE2_PASSWORD[0] = 0;
+    settings_Process.app_Settings.RAW_SIDE_SELECTION = HO_SIDE_PLAYER;
     rules_CaptureTheFlagStart();
     EXPECT_EQ(Choose(nullptr, &reply, 2), 1);
     EXPECT_EQ(Choose(nullptr, &reply, 2), 3);
@@ -360,7 +360,7 @@ TEST_F(Rules, FlagCountsEndTheRound) {
 
 // A flag lost in one round is not the last flag of the next.
 TEST_F(Rules, NoStaleLastFlag) {
-    app_Settings.RAW_GAMES_PER_CHANGE = 5;
+    settings_Process.app_Settings.RAW_GAMES_PER_CHANGE = 5;
     rules_CaptureTheFlagStart();
     ObjectRecord flag = Static(0x08, 0x9000);
     rules_Current()->countObject(&flag);
@@ -392,7 +392,7 @@ TEST_F(Rules, FlagLossIsAnnouncedInTheTeamColour) {
 }
 
 TEST_F(Rules, DeathmatchLimitEndsAtTheLimit) {
-    app_Settings.DEATHMATCH_KILLS_PER_ROUND = 10;
+    settings_Process.app_Settings.DEATHMATCH_KILLS_PER_ROUND = 10;
     rules_DeathmatchStart();
     PlayerSlot& s = Join(2);
     s.score = 9;
@@ -413,8 +413,8 @@ TEST_F(Rules, DeathmatchLimitEndsAtTheLimit) {
 // Rounds per map 3: the first two round ends replay the map, the third goes
 // to the next; the pause lasts 600 ticks.
 TEST_F(Rules, ReplayBeforeTheLastRoundNextMapAfter) {
-    app_Settings.DEATHMATCH_KILLS_PER_ROUND = 1;
-    app_Settings.DEATHMATCH_ROUNDS_PER_CHANGE = 3;
+    settings_Process.app_Settings.DEATHMATCH_KILLS_PER_ROUND = 1;
+    settings_Process.app_Settings.DEATHMATCH_ROUNDS_PER_CHANGE = 3;
     rules_DeathmatchStart();
     PlayerSlot& s = Join(0);
     struct Round {
@@ -451,7 +451,7 @@ TEST_F(Rules, DeathmatchDeathsAndRespawn) {
         {0, 500, -1, nullptr},
     };
     for (const Case& c : cases) {
-        app_Settings.DEATHMATCH_SPIN_DEATHS = c.spinDeaths;
+        settings_Process.app_Settings.DEATHMATCH_SPIN_DEATHS = c.spinDeaths;
         rules_DeathmatchStart();
         PlayerSlot& s = Join(1);
         s.score = 0;
@@ -472,7 +472,7 @@ TEST_F(Rules, DeathmatchDeathsAndRespawn) {
 
 // Objects as a player sees them in its updates.
 TEST_F(Rules, UpdateSides) {
-    app_Settings.RAW_MAX_PLAYERS = 4;
+    settings_Process.app_Settings.RAW_MAX_PLAYERS = 4;
     rules_CaptureTheFlagStart();
     Join(0);
     Join(1);
@@ -550,10 +550,10 @@ TEST_F(Rules, SelectRulesByGameType) {
     Server_SelectRules();
     EXPECT_EQ(rules_Current(), &net_Process.rules.rules_SinglePlayer);
     world_Process.level.level_GameMode.singlePlayer = 0;
-    app_Settings.HOST_GAME_TYPE = 0;
+    settings_Process.app_Settings.HOST_GAME_TYPE = 0;
     Server_SelectRules();
     EXPECT_EQ(rules_Current(), &net_Process.rules.rules_Deathmatch);
-    app_Settings.HOST_GAME_TYPE = 1;
+    settings_Process.app_Settings.HOST_GAME_TYPE = 1;
     Server_SelectRules();
     EXPECT_EQ(rules_Current(), &net_Process.rules.rules_CaptureTheFlag);
     // Victory messages only end the round of their own game type.

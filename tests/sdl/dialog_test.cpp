@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/app.h"
 #include "base/file.h"
 #include "base/filetable.h"
 #include "base/mem.h"
@@ -98,16 +99,16 @@ TEST_F(SdlDialogs, DepthDialogOffersGoOnTickedAndStop) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         std::filesystem::remove("APP.INI");
-        app_Ini.SKIP_16BIT_CHECK = 0;
+        settings_Process.app_Ini.SKIP_16BIT_CHECK = 0;
         g_shown.clear();
         g_answer = c.answer;
         g_fail = c.failed;
         EXPECT_EQ(app_DepthCheck(), c.result);
-        EXPECT_EQ(app_Ini.SKIP_16BIT_CHECK, c.skipAfter);
+        EXPECT_EQ(settings_Process.app_Ini.SKIP_16BIT_CHECK, c.skipAfter);
         EXPECT_EQ(std::filesystem::exists("APP.INI"), c.skipAfter == 1);
         ASSERT_EQ(g_shown.size(), 1u);
         const Shown& s = g_shown[0];
-        EXPECT_EQ(s.title, app_Title);
+        EXPECT_EQ(s.title, app_Process.app_Title);
         EXPECT_EQ(s.message, std::string(app_StringGet(72)) + "\n" + app_StringGet(73) + "\n" + app_StringGet(74));
         ASSERT_EQ(s.buttons.size(), 3u);
         EXPECT_EQ(s.buttons[0].id, 1013);
@@ -140,11 +141,11 @@ TEST_F(SdlDialogs, BadDriverDialogStoresItsBoxOnlyWhenGoingOn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
-        app_Ini.SKIP_BAD3DFXDLLS_CHECK = 0;
+        settings_Process.app_Ini.SKIP_BAD3DFXDLLS_CHECK = 0;
         g_shown.clear();
         g_answer = c.answer;
         EXPECT_EQ(app_BadDriverDialog(), c.result);
-        EXPECT_EQ(app_Ini.SKIP_BAD3DFXDLLS_CHECK, c.skipAfter);
+        EXPECT_EQ(settings_Process.app_Ini.SKIP_BAD3DFXDLLS_CHECK, c.skipAfter);
         ASSERT_EQ(g_shown.size(), 1u);
         const Shown& s = g_shown[0];
         EXPECT_EQ(s.message, std::string(app_StringGet(30)) + "\n" + app_StringGet(31));
@@ -157,7 +158,7 @@ TEST_F(SdlDialogs, BadDriverDialogStoresItsBoxOnlyWhenGoingOn) {
         EXPECT_EQ(s.buttons[2].text, app_StringGet(34));
     }
     // Once told not to, it is not shown.
-    app_Ini.SKIP_BAD3DFXDLLS_CHECK = 1;
+    settings_Process.app_Ini.SKIP_BAD3DFXDLLS_CHECK = 1;
     g_shown.clear();
     EXPECT_EQ(app_BadDriverDialog(), 0);
     EXPECT_TRUE(g_shown.empty());

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/app.h"
 #include "display/dtext.h"
 #include "platform/backend.h"
 #include "platform/window.h"
@@ -46,8 +47,8 @@ TEST(SdlLoadingWindow, PaintsIntoItsOwnBorderlessWindow) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     ASSERT_EQ(plat_Init(), 0);
     if (plat_IsHeadless()) GTEST_SKIP() << "SDL did not start";
-    app_MainHwnd = plat_WindowCreate("SKARVELCLASS", "KRX", 640, 480, plat_DefWindowProc, 1);
-    ASSERT_NE(app_MainHwnd, 0u);
+    app_Process.app_MainHwnd = plat_WindowCreate("SKARVELCLASS", "KRX", 640, 480, plat_DefWindowProc, 1);
+    ASSERT_NE(app_Process.app_MainHwnd, 0u);
     ASSERT_EQ(app_LoadingProgressSet(40), 0);
     app_LoadingCaptionSet("Models");
     auto win = (SDL_Window*)plat_WindowGet(app_Loading.window)->native;
@@ -63,8 +64,8 @@ TEST(SdlLoadingWindow, PaintsIntoItsOwnBorderlessWindow) {
     EXPECT_TRUE(ShowsText(s, 540, 646, "41%"));
     EXPECT_FALSE(ShowsText(s, 540, 646, "40%"));
     app_LoadingProgressSet(-1);
-    plat_WindowDestroy(app_MainHwnd);
-    app_MainHwnd = 0;
+    plat_WindowDestroy(app_Process.app_MainHwnd);
+    app_Process.app_MainHwnd = 0;
     plat_Shutdown();
     setenv("KRX_PLATFORM", "headless", 1);
 }

@@ -70,7 +70,7 @@ protected:
         ASSERT_TRUE(work.Enter("krx_crash"));
         ASSERT_EQ(test_HeapsFresh(0x10000, 0x10000, 0x10000), 0);
         dump_Process.app_DumpSettings = AppDumpSettings{1, nullptr, 8, 0, ""};
-        app_StatusString[0] = app_PakInfoString[0] = 0;
+        app_Process.app_StatusString[0] = app_Process.app_PakInfoString[0] = 0;
         dump_Process.app_LevelObjectNumber = dump_Process.app_LevelObjectTotal = 0;
     }
     void TearDown() override {
@@ -118,8 +118,8 @@ TEST_F(Crash, ContextDumpSectionsInOrder) {
     f.stack[1] = base + 0x5000 + 0x3FFF;  // last byte still named
     f.stack[2] = base + 0x5000 + 0x4000;  // too far past Gamma: value only
     f.stack[3] = base - 1;                // below every symbol
-    snprintf(app_StatusString, sizeof app_StatusString, "front end");
-    snprintf(app_PakInfoString, sizeof app_PakInfoString, "pak_LoadPakEx : attempting \"A.PAK\"");
+    snprintf(app_Process.app_StatusString, sizeof app_Process.app_StatusString, "front end");
+    snprintf(app_Process.app_PakInfoString, sizeof app_Process.app_PakInfoString, "pak_LoadPakEx : attempting \"A.PAK\"");
     dump_Process.app_LevelObjectNumber = 3;
     dump_Process.app_LevelObjectTotal = 9;
     void* block = mem_GlobalAllocNamed("crash test block", 2000);
@@ -274,7 +274,7 @@ TEST_F(Crash, AFaultWhileListingTheHeapsEndsOnlyThatSection) {
     mem_TagSet(data, "fine");
     const std::string d = Read("dump.txt");
     EXPECT_TRUE(Has(d, "\nMEM DUMP ERROR\nNumber of memory blocks currently allocated : ")) << d;
-    EXPECT_EQ(mem_CurrentHeap, &mem_MainHeap);
+    EXPECT_EQ(mem_Process.mem_CurrentHeap, &mem_Process.mem_MainHeap);
 }
 
 TEST_F(Crash, DumpFileThatCannotBeCreated) {

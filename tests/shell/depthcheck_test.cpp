@@ -76,19 +76,19 @@ TEST_F(DepthCheck, DialogAnswersAndTheSkipSwitch) {
         SCOPED_TRACE(testing::Message() << c.bpp << " bits, answer " << (c.answer ? c.answer : "default"));
         std::filesystem::remove("APP.INI");
         Start(c.bpp, c.answer);
-        app_Ini.SKIP_16BIT_CHECK = c.skipBefore;
+        settings_Process.app_Ini.SKIP_16BIT_CHECK = c.skipBefore;
         testing::internal::CaptureStderr();
         EXPECT_EQ(app_DepthCheck(), c.result);
         std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(log.find("dialog: NOT16BIT: ") != std::string::npos, c.shown) << log;
-        EXPECT_EQ(app_Ini.SKIP_16BIT_CHECK, c.skipAfter);
+        EXPECT_EQ(settings_Process.app_Ini.SKIP_16BIT_CHECK, c.skipAfter);
         EXPECT_EQ(std::filesystem::exists("APP.INI"), c.written);
         if (c.written) {
             EXPECT_NE(Read("APP.INI").find("SKIP_16BIT_CHECK 1"), std::string::npos);
             // The next start reads the switch and asks no more.
             app_IniDefaults();
             app_IniRead();
-            EXPECT_EQ(app_Ini.SKIP_16BIT_CHECK, 1);
+            EXPECT_EQ(settings_Process.app_Ini.SKIP_16BIT_CHECK, 1);
             testing::internal::CaptureStderr();
             EXPECT_EQ(app_DepthCheck(), 1);
             EXPECT_EQ(testing::internal::GetCapturedStderr().find("NOT16BIT"), std::string::npos);

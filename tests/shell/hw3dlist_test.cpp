@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/app.h"
 #include "base/mem.h"
 #include "display/hw3d.h"
 #include "fixtures/dirs.h"
@@ -30,14 +31,14 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
         plat_LibrarySetDir(dir.c_str());
-        app_StartupOptions = 0;
+        app_Process.app_StartupOptions = 0;
         cfg_SettingsDefaults();
         app_IniDefaults();
     }
     void TearDown() override {
         app_Hw3dListFree();
         plat_LibrarySetDir(nullptr);
-        app_StartupOptions = 0;
+        app_Process.app_StartupOptions = 0;
         StopPlatform();
         std::error_code ec;
         fs::remove_all(dir, ec);
@@ -75,7 +76,7 @@ TEST_F(Hw3dListTest, ListsTheDriverByItsNameInTheCountrysLanguage) {
     } cases[] = {{"US", "KRX 3D Card"}, {"DE", "KRX 3D-Karte"}, {"fr", "Carte 3D KRX"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.country);
-        snprintf(app_Settings.COUNTRY_CODE, sizeof app_Settings.COUNTRY_CODE, "%s", c.country);
+        snprintf(settings_Process.app_Settings.COUNTRY_CODE, sizeof settings_Process.app_Settings.COUNTRY_CODE, "%s", c.country);
         app_Hw3dListBuild();
         EXPECT_EQ(app_Hw3dList.built, 1);
         ASSERT_EQ(app_Hw3dList.count, 1);
@@ -95,7 +96,7 @@ TEST_F(Hw3dListTest, ListsTheDriverByItsNameInTheCountrysLanguage) {
 
 TEST_F(Hw3dListTest, SoftwareOptionLoadsNothing) {
     Install("libhw_pexl.so", "libhw_pexl.so");
-    app_StartupOptions = APP_OPTION_SOFTWARE;
+    app_Process.app_StartupOptions = APP_OPTION_SOFTWARE;
     app_Hw3dListBuild();
     EXPECT_EQ(app_Hw3dList.built, 1);
     EXPECT_EQ(app_Hw3dList.count, 0);
@@ -111,7 +112,7 @@ TEST_F(Hw3dListTest, SoftwareOptionLoadsNothing) {
 TEST_F(Hw3dListTest, EmptyDirectoryGivesNoCandidates) {
     app_Hw3dListBuild();
     EXPECT_EQ(app_Hw3dList.count, 0);
-    EXPECT_EQ(app_Hw3dSelect(app_Hw3dFindByFile(app_Settings.HW3D_DLL_FILENAME)), 0);
+    EXPECT_EQ(app_Hw3dSelect(app_Hw3dFindByFile(settings_Process.app_Settings.HW3D_DLL_FILENAME)), 0);
     EXPECT_EQ(app_Hw3dSelected, nullptr);
     EXPECT_EQ(app_Hw3dLoadResult, 0);
 }
@@ -119,9 +120,9 @@ TEST_F(Hw3dListTest, EmptyDirectoryGivesNoCandidates) {
 TEST_F(Hw3dListTest, SelectionBindsTheDriverAndChoosesItsMode) {
     Install("libhw_pexl.so", "libhw_pexl.so");
     app_Hw3dListBuild();
-    _APP_HW3D_ENTRY* e = app_Hw3dFindByFile(app_Settings.HW3D_DLL_FILENAME);  // the default "hw_pexl.dll"
+    _APP_HW3D_ENTRY* e = app_Hw3dFindByFile(settings_Process.app_Settings.HW3D_DLL_FILENAME);  // the default "hw_pexl.dll"
     ASSERT_NE(e, nullptr);
-    app_Settings.CARD_NUMBER = 1;
+    settings_Process.app_Settings.CARD_NUMBER = 1;
     EXPECT_EQ(app_Hw3dSelect(e), 0);
     EXPECT_EQ(app_Hw3dSelected, e);
     EXPECT_EQ(hw3d_Loaded, 1);
@@ -145,7 +146,7 @@ TEST_F(Hw3dListTest, SelectionBindsTheDriverAndChoosesItsMode) {
         const char* name;
     } cases[] = {{7, 2, "Up to 640x480"}, {-3, 0, "Up to 1024x768"}};
     for (const Case& c : cases) {
-        app_Settings.CARD_NUMBER = c.cardNumber;
+        settings_Process.app_Settings.CARD_NUMBER = c.cardNumber;
         EXPECT_EQ(app_Hw3dModeApply(), 0);
         EXPECT_EQ(e->modeIndex, c.index);
         EXPECT_STREQ(e->cardName, c.name);
@@ -230,14 +231,14 @@ TEST_F(Hw3dListTest, EntryTextsKeepTheirBlockWhenTheLengthStays) {
     app_Hw3dListBuild();
     _APP_HW3D_ENTRY* e = app_Hw3dList.head;
     ASSERT_NE(e, nullptr);
-    app_Settings.CARD_NUMBER = 1;  // "...800x600"
+    settings_Process.app_Settings.CARD_NUMBER = 1;  // "...800x600"
     app_Hw3dSelect(e);
     char* block = e->cardName;
-    app_Settings.CARD_NUMBER = 2;  // "...640x480": same length
+    settings_Process.app_Settings.CARD_NUMBER = 2;  // "...640x480": same length
     app_Hw3dModeApply();
     EXPECT_EQ(e->cardName, block);
     EXPECT_STREQ(e->cardName, "Up to 640x480");
-    app_Settings.CARD_NUMBER = 0;  // "...1024x768": longer
+    settings_Process.app_Settings.CARD_NUMBER = 0;  // "...1024x768": longer
     app_Hw3dModeApply();
     EXPECT_STREQ(e->cardName, "Up to 1024x768");
 }
@@ -259,12 +260,12 @@ TEST_F(Hw3dListTest, BadDriverDialog) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         StartPlatform(c.script);
-        app_Ini.SKIP_BAD3DFXDLLS_CHECK = c.skip;
+        settings_Process.app_Ini.SKIP_BAD3DFXDLLS_CHECK = c.skip;
         testing::internal::CaptureStderr();
         EXPECT_EQ(app_BadDriverDialog(), c.result);
         std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(log.find("dialog: BAD3DFXDLLS: ") != std::string::npos, c.shown) << log;
-        EXPECT_EQ(app_Ini.SKIP_BAD3DFXDLLS_CHECK, c.skipAfter);
+        EXPECT_EQ(settings_Process.app_Ini.SKIP_BAD3DFXDLLS_CHECK, c.skipAfter);
         StopPlatform();
     }
 }
@@ -277,8 +278,8 @@ TEST_F(Hw3dListTest, ReducedArt) {
     };
     for (const Case& c : cases) {
         hw3d_Active = c.active;
-        app_StartupOptions = c.noCrunch ? APP_OPTION_HWNOCRUNCH : 0;
-        app_Settings.MEMORY_USAGE = c.memory;
+        app_Process.app_StartupOptions = c.noCrunch ? APP_OPTION_HWNOCRUNCH : 0;
+        settings_Process.app_Settings.MEMORY_USAGE = c.memory;
         EXPECT_EQ(app_Hw3dOrDetailBelow2() != 0, c.below2 != 0);
         EXPECT_EQ(app_Hw3dOrDetailZero() != 0, c.zero != 0);
     }

@@ -2,6 +2,7 @@
 // previous input records.
 #include <vector>
 
+#include "base/settings.h"
 #include "cockpit/hud.h"
 #include "cockpit/inputpoll.h"
 #include "input/input_state.h"
@@ -88,7 +89,7 @@ TEST_F(PollTest, EndMissionKeyUntilTheEdgesAreCleared) {
     cockpit_InputPoll();
     EXPECT_EQ(cur.command, 0);
     // A setting outside the key tables is ignored.
-    app_Settings.EKEY_INDEX_END_MISSION = 4000;
+    settings_Process.app_Settings.EKEY_INDEX_END_MISSION = 4000;
     cockpit_InputPoll();
     EXPECT_EQ(cur.command, 0);
 }

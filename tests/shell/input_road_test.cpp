@@ -4,6 +4,7 @@
 // poll and the action's bit in the input state.
 #include <cstdlib>
 
+#include "base/app.h"
 #include "fixtures/headless.h"
 #include "cockpit/inputpoll.h"
 #include "input/ejoy.h"
@@ -27,12 +28,12 @@ protected:
         plat_JoyHeadlessReset();
         input_Process.ejoy.ejoy_EnableFlag = 1;
         memcpy(input_Process.ejoy.ejoy_AxisSettings, ejoy_CalibrationDefaults, sizeof input_Process.ejoy.ejoy_AxisSettings);
-        app_QuitFlag = 0;
+        app_Process.app_QuitFlag = 0;
         // The shell's pumps, as start-up hands them down.
         app_PumpsSet({app_ShellPumpEx, app_ShellPump});
         hwnd_ = plat_WindowCreate("SKARVELCLASS", "KRX", 640, 480, app_MainWndProc, 1);
         ASSERT_NE(hwnd_, 0u);
-        app_MainHwnd = hwnd_;
+        app_Process.app_MainHwnd = hwnd_;
         map_ = NewMap(inmap_DefaultBindings);
         ASSERT_NE(map_, nullptr);
         // Binds the actions to their handlers, as opening the map does.
@@ -43,8 +44,8 @@ protected:
         ejoy_Shutdown();
         plat_JoyHeadlessReset();
         plat_Shutdown();
-        app_MainHwnd = 0;
-        app_QuitFlag = 0;
+        app_Process.app_MainHwnd = 0;
+        app_Process.app_QuitFlag = 0;
         app_PumpsSet({});
     }
     void Post(uint32_t msg, uint32_t vk, uint32_t lParam) {

@@ -2,6 +2,7 @@
 // and pumps: a trigger event, or a deferred call.
 #include <gtest/gtest.h>
 
+#include "base/app.h"
 #include "base/mem.h"
 #include "base/runner.h"
 #include "fixtures/scoped.h"
@@ -25,25 +26,25 @@ class RelayTest : public ::testing::Test {
 protected:
     // The shell's pump reads nothing once the program quits: not quitting,
     // whatever a window case before this one left.
-    const ScopedValue<int32_t> keepQuit_{app_QuitFlag, 0};
+    const ScopedValue<int32_t> keepQuit_{app_Process.app_QuitFlag, 0};
     // Start-up registers the screens' routines in the client's table.
     const ScopedValue<ScreenStateEntry[RENDER_SCREEN_STATES]> keepScreens_{net_Process.client_screen.render_ScreenStateTable};
     void SetUp() override {
         ASSERT_EQ(test_HeadlessStart(), 0);
         app_FrameHooksRegister();  // as start-up does
-        app_MainHwnd = plat_WindowCreate("SKARVELCLASS", "KRX", 640, 480, app_MainWndProc, 1);
-        ASSERT_NE(app_MainHwnd, 0u);
-        if (!mem_AltHeap2.base) {
+        app_Process.app_MainHwnd = plat_WindowCreate("SKARVELCLASS", "KRX", 640, 480, app_MainWndProc, 1);
+        ASSERT_NE(app_Process.app_MainHwnd, 0u);
+        if (!mem_Process.mem_AltHeap2.base) {
             mem_HeapSizesSet(0, 0x10000, 0);
             ASSERT_EQ(mem_Heap2Init(), 0);
         }
     }
     void TearDown() override {
-        app_UserMessageHook = nullptr;
+        app_Process.app_UserMessageHook = nullptr;
         app_PumpsSet({});
         frame_hooks_Process = {};
         plat_Shutdown();
-        app_MainHwnd = 0;
+        app_Process.app_MainHwnd = 0;
     }
 };
 
@@ -54,16 +55,16 @@ TEST_F(RelayTest, ThreeValuePaths) {
     // The shell's pumps, as start-up hands them down.
     app_PumpsSet({app_ShellPumpEx, app_ShellPump});
     render_UserMessageHookInstall();
-    ASSERT_EQ(app_UserMessageHook, render_UserMessageRelay);
+    ASSERT_EQ(app_Process.app_UserMessageHook, render_UserMessageRelay);
     // -1: nothing posted.
     app_RendererMessageValue = 0;
     sim_ServerLevel.trig.trig_Event = TriggerEvent{};
-    app_UserMessageHook(-1);
+    app_Process.app_UserMessageHook(-1);
     app_PumpMessagesEx();
     EXPECT_EQ(app_RendererMessageValue, 0);
     EXPECT_EQ(sim_ServerLevel.trig.trig_Event.type, 0);
     // Bit 31: the value less bit 31 becomes trigger event (5, value, 0, 0).
-    app_UserMessageHook((int32_t)0x80000123u);
+    app_Process.app_UserMessageHook((int32_t)0x80000123u);
     EXPECT_EQ(sim_ServerLevel.trig.trig_Event.type, 0);  // only once the message is pumped
     app_PumpMessagesEx();
     EXPECT_EQ(app_RendererMessageValue, 0x123);
@@ -77,7 +78,7 @@ TEST_F(RelayTest, ThreeValuePaths) {
     ASSERT_NE(handle, 0u);
     g_released = 0;
     sim_ServerLevel.trig.trig_Event = TriggerEvent{};
-    app_UserMessageHook((int32_t)handle);
+    app_Process.app_UserMessageHook((int32_t)handle);
     app_PumpMessagesEx();
     EXPECT_EQ(g_released, 77u);
     EXPECT_EQ(sim_ServerLevel.trig.trig_Event.type, 0);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/app.h"
 #include "platform/harness.h"
 #include "platform/timer.h"
 #include "platform/window.h"
@@ -39,7 +40,7 @@ const AppStateRecord kVariable = {Enter, Frame, Draw, Leave, 1};
 // A second timer that stops the run after a number of firings.
 int g_stopAfter = 0;
 void StopTimer(uint32_t, uintptr_t) {
-    if (--g_stopAfter == 0) app_Runner.done = 1;
+    if (--g_stopAfter == 0) runner_Process.app_Runner.done = 1;
 }
 
 class RunnerTest : public ::testing::Test {
@@ -54,12 +55,12 @@ protected:
         ASSERT_EQ(plat_Init(), 0);
         g_log = Log{};
         g_frameHook = nullptr;
-        app_QuitFlag = 0;
-        app_TickCount = 0;
-        app_FocusFlag = 1;
-        app_KeepRunningFlag = 0;
-        app_TimerInterval = 25;
-        app_TickIncrement = 1;
+        app_Process.app_QuitFlag = 0;
+        runner_Process.app_TickCount = 0;
+        runner_Process.app_FocusFlag = 1;
+        runner_Process.app_KeepRunningFlag = 0;
+        runner_Process.app_TimerInterval = 25;
+        runner_Process.app_TickIncrement = 1;
         app_TimerStart();
     }
     void TearDown() override {
@@ -76,12 +77,12 @@ TEST_F(RunnerTest, FrameEndsStateWithoutDrawAndLeaveRuns) {
     EXPECT_EQ(g_log.draws, 4);  // one per tick, none after the ending step
     EXPECT_EQ(g_log.enters, 1);
     EXPECT_EQ(g_log.leaves, 1);
-    EXPECT_EQ(app_Runner.prevState, &kFixed);
+    EXPECT_EQ(runner_Process.app_Runner.prevState, &kFixed);
 }
 
 TEST_F(RunnerTest, StallRunsTwentyOneStepsThenDropsBacklog) {
     g_frameHook = [](int n) {
-        if (n == 1) app_TickCount += 80;  // two seconds of ticks fall due at once
+        if (n == 1) runner_Process.app_TickCount += 80;  // two seconds of ticks fall due at once
         return n == 30 ? 1 : 0;
     };
     app_StateChainRun(&kFixed);
@@ -91,22 +92,22 @@ TEST_F(RunnerTest, StallRunsTwentyOneStepsThenDropsBacklog) {
 }
 
 TEST_F(RunnerTest, UnfocusedClockStandsStill) {
-    app_FocusFlag = 0;
+    runner_Process.app_FocusFlag = 0;
     g_stopAfter = 40;
     uint32_t stopper = plat_TimerSetEvent(10, StopTimer, 0);
     app_StateChainRun(&kFixed);
     plat_TimerKillEvent(stopper);
     EXPECT_EQ(g_log.frames, 0);
-    EXPECT_EQ(app_TickCount.load(), 0u);
+    EXPECT_EQ(runner_Process.app_TickCount.load(), 0u);
     EXPECT_EQ(app_ClockRead(), 0u);
     // Stopped by the done flag: no leave, next state cleared.
     EXPECT_EQ(g_log.leaves, 0);
-    EXPECT_EQ(app_Runner.nextState, nullptr);
-    EXPECT_EQ(app_Runner.chainEnded, 1);
+    EXPECT_EQ(runner_Process.app_Runner.nextState, nullptr);
+    EXPECT_EQ(runner_Process.app_Runner.chainEnded, 1);
 }
 
 TEST_F(RunnerTest, KeepRunningCountsWithoutFocus) {
-    app_FocusFlag = 0;
+    runner_Process.app_FocusFlag = 0;
     app_TimerTickEnable(1);
     g_frameHook = [](int n) { return n == 10 ? 1 : 0; };
     app_StateChainRun(&kFixed);
@@ -117,17 +118,17 @@ TEST_F(RunnerTest, KeepRunningCountsWithoutFocus) {
 TEST_F(RunnerTest, ClockAdvancesThreeHundredTwentiethsPerTick) {
     g_frameHook = [](int n) { return n == 40 ? 1 : 0; };
     app_StateChainRun(&kFixed);
-    EXPECT_EQ(app_ClockIncHigh, 3u);
-    EXPECT_EQ(app_ClockIncLow, 0u);
-    EXPECT_EQ(app_ClockRead() >> 32, 3u * app_TickCount.load());
-    EXPECT_EQ(app_TickCount.load(), 40u);
+    EXPECT_EQ(runner_Process.app_ClockIncHigh, 3u);
+    EXPECT_EQ(runner_Process.app_ClockIncLow, 0u);
+    EXPECT_EQ(app_ClockRead() >> 32, 3u * runner_Process.app_TickCount.load());
+    EXPECT_EQ(runner_Process.app_TickCount.load(), 40u);
 }
 
 TEST_F(RunnerTest, DoneFlagFromFrameSkipsLeaveAndEndsChain) {
     g_frameHook = [](int n) {
         if (n == 3) {
-            app_Runner.nextState = &kFixed;
-            app_Runner.done = 1;
+            runner_Process.app_Runner.nextState = &kFixed;
+            runner_Process.app_Runner.done = 1;
         }
         return 0;
     };
@@ -135,23 +136,23 @@ TEST_F(RunnerTest, DoneFlagFromFrameSkipsLeaveAndEndsChain) {
     EXPECT_EQ(g_log.frames, 3);
     EXPECT_EQ(g_log.leaves, 0);
     EXPECT_EQ(g_log.enters, 1);
-    EXPECT_EQ(app_Runner.nextState, nullptr);
+    EXPECT_EQ(runner_Process.app_Runner.nextState, nullptr);
 }
 
 TEST_F(RunnerTest, ChainFollowsNextStateAndNullFrameStatePassesThrough) {
     g_frameHook = [](int n) {
         if (n == 2) {
-            app_Runner.nextState = &kVariable;
+            runner_Process.app_Runner.nextState = &kVariable;
             return 1;
         }
         if (n == 5) {
-            app_Runner.nextState = nullptr;
+            runner_Process.app_Runner.nextState = nullptr;
             return 1;
         }
         return 0;
     };
     // A state without a frame routine runs enter and leave and passes on.
-    static const AppStateRecord kSeed = {[] { app_Runner.nextState = &kFixed; }, nullptr, nullptr, Leave, 0};
+    static const AppStateRecord kSeed = {[] { runner_Process.app_Runner.nextState = &kFixed; }, nullptr, nullptr, Leave, 0};
     app_StateChainRun(&kSeed);
     EXPECT_EQ(g_log.frames, 5);  // 2 fixed + 3 variable
     EXPECT_EQ(g_log.leaves, 3);
@@ -166,7 +167,7 @@ TEST_F(RunnerTest, WmQuitStopsThePump) {
     };
     app_StateChainRun(&kFixed);
     EXPECT_EQ(g_log.frames, 2);
-    EXPECT_EQ(app_QuitFlag, 1);
+    EXPECT_EQ(app_Process.app_QuitFlag, 1);
 }
 
 }  // namespace

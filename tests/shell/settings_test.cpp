@@ -48,26 +48,26 @@ TEST_F(Settings, AppIniRules) {
           "CHAT -1 \"ignored\"\r\nCHAT 2 \"" +
               longText + "\"\r\nCHAT 3 \"" + longText.substr(1) + "\"\r\nchat 4\r\nSKIP_BAD3DFXDLLS_CHECK 5\r\n");
     app_IniRead();
-    EXPECT_EQ(app_Ini.SKIP_16BIT_CHECK, 1);
-    EXPECT_EQ(app_Ini.SKIP_BAD3DFXDLLS_CHECK, 5);
-    EXPECT_STREQ(app_Ini.chat[0], "hello there");
-    EXPECT_STREQ(app_Ini.chat[2], "");
-    EXPECT_EQ(strlen(app_Ini.chat[3]), 127u);
-    EXPECT_STREQ(app_Ini.chat[4], "");
+    EXPECT_EQ(settings_Process.app_Ini.SKIP_16BIT_CHECK, 1);
+    EXPECT_EQ(settings_Process.app_Ini.SKIP_BAD3DFXDLLS_CHECK, 5);
+    EXPECT_STREQ(settings_Process.app_Ini.chat[0], "hello there");
+    EXPECT_STREQ(settings_Process.app_Ini.chat[2], "");
+    EXPECT_EQ(strlen(settings_Process.app_Ini.chat[3]), 127u);
+    EXPECT_STREQ(settings_Process.app_Ini.chat[4], "");
 
     // Without a VERSION above 0 nothing is taken.
     Write("APP.INI", "VERSION 0\r\nSKIP_16BIT_CHECK 1\r\nCHAT 1 \"x\"\r\n");
     app_IniRead();
-    EXPECT_EQ(app_Ini.SKIP_16BIT_CHECK, 0);
-    EXPECT_STREQ(app_Ini.chat[1], "");
+    EXPECT_EQ(settings_Process.app_Ini.SKIP_16BIT_CHECK, 0);
+    EXPECT_STREQ(settings_Process.app_Ini.chat[1], "");
 
     // Written back, read again.
-    app_Ini.SKIP_16BIT_CHECK = 1;
-    snprintf(app_Ini.chat[9], sizeof app_Ini.chat[9], "%s", "good game");
+    settings_Process.app_Ini.SKIP_16BIT_CHECK = 1;
+    snprintf(settings_Process.app_Ini.chat[9], sizeof settings_Process.app_Ini.chat[9], "%s", "good game");
     ASSERT_EQ(app_IniWrite(), 0);
     app_IniRead();
-    EXPECT_EQ(app_Ini.SKIP_16BIT_CHECK, 1);
-    EXPECT_STREQ(app_Ini.chat[9], "good game");
+    EXPECT_EQ(settings_Process.app_Ini.SKIP_16BIT_CHECK, 1);
+    EXPECT_STREQ(settings_Process.app_Ini.chat[9], "good game");
     EXPECT_NE(Read("APP.INI").find("CHAT 9 \"good game\"\r\n"), std::string::npos);
 }
 
@@ -80,7 +80,7 @@ TEST_F(Settings, KrxIniReadingRules) {
         "EKEY_INDEX_END_MISSION 300\r\nHIGHEST_COMPLETED_MISSION 64 5\r\nHIGHEST_COMPLETED_MISSION 63 -2\r\n"
         "HIGHEST_COMPLETED_MISSION 7\r\nSHOW_AOA 1 2\r\nSHOW_MACH\r\nCARD_NUMBER -9\r\n");
     ASSERT_EQ(cfg_SettingsRead(), 0);
-    const AppSettings& s = app_Settings;
+    const AppSettings& s = settings_Process.app_Settings;
     EXPECT_EQ(s.MUSIC_VOLUME, 128);
     EXPECT_EQ(s.SFX_VOLUME, 255);
     EXPECT_EQ(s.DIALOG_VOLUME, 0);
@@ -113,16 +113,16 @@ TEST_F(Settings, KrxIniReadingRules) {
 TEST_F(Settings, OtherVersionOrMissingFileKeepsTheDefaults) {
     Write("KRX.INI", "VERSION 2\r\nSFX_VOLUME 3\r\n");
     EXPECT_EQ(cfg_SettingsRead(), -1);
-    EXPECT_EQ(app_Settings.SFX_VOLUME, 255);
+    EXPECT_EQ(settings_Process.app_Settings.SFX_VOLUME, 255);
     Write("KRX.INI", "SFX_VOLUME 3\r\n");
     EXPECT_EQ(cfg_SettingsRead(), -1);
     std::filesystem::remove("KRX.INI");
     EXPECT_EQ(cfg_SettingsRead(), -1);
-    EXPECT_EQ(app_Settings.SFX_VOLUME, 255);
+    EXPECT_EQ(settings_Process.app_Settings.SFX_VOLUME, 255);
 }
 
 TEST_F(Settings, WrittenValuesReadBackTheSame) {
-    AppSettings& s = app_Settings;
+    AppSettings& s = settings_Process.app_Settings;
     s.GAME_RESOLUTION = 2;
     s.menuWindowed = 1;
     s.JOYSTICK_LAYOUT = 13;
@@ -226,22 +226,22 @@ TEST_F(Settings, NumbersSaturateBeforeTheirLimits) {
         cfg_SettingsDefaults();
         Ini(std::string(c.line) + "\r\n");
         ASSERT_EQ(cfg_SettingsRead(), 0);
-        EXPECT_EQ(app_Settings.*c.field, c.want) << c.line;
+        EXPECT_EQ(settings_Process.app_Settings.*c.field, c.want) << c.line;
     }
     // A mission index past the range is ignored, not wrapped onto mission 7.
     cfg_SettingsDefaults();
     Ini("HIGHEST_COMPLETED_MISSION 4294967303 9\r\nHIGHEST_COMPLETED_MISSION 3 4294967296\r\n");
     ASSERT_EQ(cfg_SettingsRead(), 0);
-    EXPECT_EQ(app_Settings.HIGHEST_COMPLETED_MISSION[7], 0);
-    EXPECT_EQ(app_Settings.HIGHEST_COMPLETED_MISSION[3], 255);
+    EXPECT_EQ(settings_Process.app_Settings.HIGHEST_COMPLETED_MISSION[7], 0);
+    EXPECT_EQ(settings_Process.app_Settings.HIGHEST_COMPLETED_MISSION[3], 255);
     // The same in APP.INI and in the sectioned KRX.CFG.
     Write("APP.INI", "VERSION 4294967297\r\nSKIP_16BIT_CHECK 8589934592\r\n");
     app_IniRead();
-    EXPECT_EQ(app_Ini.SKIP_16BIT_CHECK, INT32_MAX);
+    EXPECT_EQ(settings_Process.app_Ini.SKIP_16BIT_CHECK, INT32_MAX);
     Write("KRX.CFG", "[CONNECTION]\r\nBAUDRATE = 5000000000\r\n[AUDIO]\r\nDIRECTSOUND=-4294967296\r\n");
     ASSERT_EQ(cfg_ConfigFileRead(), 0);
-    EXPECT_EQ(app_Settings.BAUD_RATE, INT32_MAX);
-    EXPECT_EQ(app_Settings.DIRECT_SOUND, 1);
+    EXPECT_EQ(settings_Process.app_Settings.BAUD_RATE, INT32_MAX);
+    EXPECT_EQ(settings_Process.app_Settings.DIRECT_SOUND, 1);
 }
 
 // A settings file the program could not read is kept as NAME.bak before it
@@ -254,7 +254,7 @@ TEST_F(Settings, UnreadSettingsFilesAreKeptAsBak) {
     Write("APP.INI", damagedApp);
     EXPECT_EQ(cfg_SettingsLoad(), 0);
     app_IniRead();
-    EXPECT_EQ(app_Settings.SFX_VOLUME, 255);
+    EXPECT_EQ(settings_Process.app_Settings.SFX_VOLUME, 255);
     EXPECT_EQ(Read("KRX.INI"), damagedIni);  // nothing replaced yet
     testing::internal::CaptureStderr();
     ASSERT_EQ(cfg_SettingsWrite(), 0);
@@ -287,16 +287,16 @@ TEST_F(Settings, SaveFileOfAnotherShapeIsIgnored) {
     record[28] = 40;  // SFX_VOLUME
     Write("KRX.SAV", record);
     EXPECT_EQ(cfg_SaveFileRead(), 0);
-    EXPECT_EQ(app_Settings.SFX_VOLUME, 40);
+    EXPECT_EQ(settings_Process.app_Settings.SFX_VOLUME, 40);
     // Values out of range get the KRX.INI rules.
-    EXPECT_EQ(app_Settings.DEATHMATCH_MAX_PLAYERS, 1);
-    EXPECT_EQ(app_Settings.PORT, 1);
+    EXPECT_EQ(settings_Process.app_Settings.DEATHMATCH_MAX_PLAYERS, 1);
+    EXPECT_EQ(settings_Process.app_Settings.PORT, 1);
 
     cfg_SettingsDefaults();
     for (auto bad : {record.substr(0, 651), record + "x", "SAVX" + record.substr(4)}) {
         Write("KRX.SAV", bad);
         EXPECT_EQ(cfg_SaveFileRead(), -1);
-        EXPECT_EQ(app_Settings.SFX_VOLUME, 255);
+        EXPECT_EQ(settings_Process.app_Settings.SFX_VOLUME, 255);
     }
     std::string version = record;
     version[8] = 13;

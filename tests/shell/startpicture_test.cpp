@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/app.h"
 #include "base/bmp.h"
 #include "base/file.h"
 #include "base/mem.h"
@@ -29,12 +30,12 @@ protected:
         unsetenv("KRX_SCRIPT");
         plat_HarnessReset();
         ASSERT_EQ(plat_Init(), 0);
-        app_MainHwnd = plat_WindowCreate("SKARVELCLASS", "KRX", 640, 480, plat_DefWindowProc, 1);
-        ASSERT_NE(app_MainHwnd, 0u);
+        app_Process.app_MainHwnd = plat_WindowCreate("SKARVELCLASS", "KRX", 640, 480, plat_DefWindowProc, 1);
+        ASSERT_NE(app_Process.app_MainHwnd, 0u);
     }
     void TearDown() override {
         plat_Shutdown();
-        app_MainHwnd = 0;
+        app_Process.app_MainHwnd = 0;
         work.Leave();
     }
 };

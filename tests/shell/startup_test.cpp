@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/app.h"
 #include "display/dtext.h"
 #include "platform/harness.h"
 #include "platform/window.h"
@@ -159,12 +160,12 @@ TEST(BuildTime, CompilerTexts) {
     };
     for (const Case& c : cases) {
         app_BuildTimeParse(c.date, c.time);
-        EXPECT_EQ(app_Record.buildMonth, c.month) << c.date;
-        EXPECT_EQ(app_Record.buildDay, c.day) << c.date;
-        EXPECT_EQ(app_Record.buildYear, c.year) << c.date;
-        EXPECT_EQ(app_Record.buildHour, c.hour) << c.time;
-        EXPECT_EQ(app_Record.buildMinute, c.minute) << c.time;
-        EXPECT_EQ(app_Record.buildSecond, c.second) << c.time;
+        EXPECT_EQ(app_Process.app_Record.buildMonth, c.month) << c.date;
+        EXPECT_EQ(app_Process.app_Record.buildDay, c.day) << c.date;
+        EXPECT_EQ(app_Process.app_Record.buildYear, c.year) << c.date;
+        EXPECT_EQ(app_Process.app_Record.buildHour, c.hour) << c.time;
+        EXPECT_EQ(app_Process.app_Record.buildMinute, c.minute) << c.time;
+        EXPECT_EQ(app_Process.app_Record.buildSecond, c.second) << c.time;
     }
 }
 
@@ -268,7 +269,7 @@ TEST(LoadingWindow, PaintsCaptionBarAndPercentage) {
 // Words of the shell that other parts of the program set and read: a fresh
 // program runs the default product, the plain render mode and no load.
 TEST(ShellWords, StartAtRest) {
-    EXPECT_EQ(app_VariantWord, 0);
-    EXPECT_EQ(app_ModeWord, 0);
+    EXPECT_EQ(app_Process.app_VariantWord, 0);
+    EXPECT_EQ(app_Process.app_ModeWord, 0);
     EXPECT_EQ(app_LoadingFraction, 0.0f);
 }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "base/app.h"
 #include "input/input_state.h"
 #include "platform/harness.h"
 #include "platform/window.h"
@@ -73,8 +74,8 @@ protected:
         app_RunnerResetsSet({});
         app_TimerStop();
         plat_Shutdown();
-        app_MainHwnd = 0;
-        app_QuitFlag = 0;
+        app_Process.app_MainHwnd = 0;
+        app_Process.app_QuitFlag = 0;
         unsetenv("KRX_SCRIPT");
         std::string cmd = "rm -rf '" + dir + "'";
         if (system(cmd.c_str()) != 0) {
@@ -96,12 +97,12 @@ protected:
         plat_Shutdown();
         plat_HarnessReset();
         ASSERT_EQ(plat_Init(), 0);
-        app_QuitFlag = 0;
+        app_Process.app_QuitFlag = 0;
         app_KeyStateClear();
         input_Process.mouse.app_MouseState = AppMouseState{};
         input_Process.mouse.app_MouseTrack = AppMouseTrack{};
-        app_MainHwnd = plat_WindowCreate("SKARVELCLASS", "KRX", 640, 480, proc, 1);
-        ASSERT_NE(app_MainHwnd, 0u);
+        app_Process.app_MainHwnd = plat_WindowCreate("SKARVELCLASS", "KRX", 640, 480, proc, 1);
+        ASSERT_NE(app_Process.app_MainHwnd, 0u);
     }
 };
 
@@ -125,10 +126,10 @@ TEST_F(WndProcScriptTest, ScriptEventsReachKeyQueueAndMouseState) {
     g_keys.clear();
     g_mouse.clear();
     g_frame = 0;
-    app_TickCount = 0;
-    app_KeepRunningFlag = 0;
-    app_TimerInterval = 25;
-    app_TickIncrement = 1;
+    runner_Process.app_TickCount = 0;
+    runner_Process.app_KeepRunningFlag = 0;
+    runner_Process.app_TimerInterval = 25;
+    runner_Process.app_TickIncrement = 1;
     app_TimerStart();
     app_StateChainRun(&kState);
     ASSERT_EQ(g_frame, 14u);
@@ -199,12 +200,12 @@ TEST_F(WndProcScriptTest, TheFileChooserOpensInTheGameFolderAndGivesTheWindowBac
     const char filter[] = "Missions\0*.MSN\0";
     for (int answer = 0; answer < 2; answer++) {
         SCOPED_TRACE(answer);
-        plat_WindowShow(app_MainHwnd, PLAT_SW_MINIMIZE);
+        plat_WindowShow(app_Process.app_MainHwnd, PLAT_SW_MINIMIZE);
         char file[APP_FILE_NAME_SIZE], title[64];
         EXPECT_EQ(app_FileOpenDialog(filter, file, title, sizeof title), answer == 0 ? 1 : 0);
         EXPECT_STREQ(plat_HarnessOpenFileFolder(), real);
-        EXPECT_EQ(plat_WindowIsMinimized(app_MainHwnd), 0);
-        EXPECT_EQ(plat_HarnessRaised(), app_MainHwnd);
+        EXPECT_EQ(plat_WindowIsMinimized(app_Process.app_MainHwnd), 0);
+        EXPECT_EQ(plat_HarnessRaised(), app_Process.app_MainHwnd);
     }
     ASSERT_EQ(chdir(saved), 0);
 }

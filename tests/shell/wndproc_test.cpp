@@ -41,21 +41,21 @@ protected:
         // The shell's pumps, as start-up hands them down.
         app_PumpsSet({app_ShellPumpEx, app_ShellPump});
         ASSERT_EQ(test_HeadlessStart(), 0);
-        app_QuitFlag = 0;
+        app_Process.app_QuitFlag = 0;
         app_KeyStateClear();
         input_Process.mouse.app_MouseState = AppMouseState{};
         input_Process.mouse.app_MouseTrack = AppMouseTrack{};
-        app_CaptureWanted = app_CaptureHeld = 0;
+        app_Process.app_CaptureWanted = app_Process.app_CaptureHeld = 0;
         wndproc_Process.app_MinimizeOnDeactivate = 1;
         hwnd = plat_WindowCreate("SKARVELCLASS", "KRX", 640, 480, app_MainWndProc, 1);
         ASSERT_NE(hwnd, 0u);
-        app_MainHwnd = hwnd;
+        app_Process.app_MainHwnd = hwnd;
     }
     void TearDown() override {
         app_PumpsSet({});
         plat_Shutdown();
-        app_MainHwnd = 0;
-        app_QuitFlag = 0;
+        app_Process.app_MainHwnd = 0;
+        app_Process.app_QuitFlag = 0;
     }
     intptr_t Send(uint32_t msg, uintptr_t w = 0, intptr_t l = 0) { return app_MainWndProc(hwnd, msg, w, l); }
     void Down(uint32_t vk, bool ext = false, bool repeat = false) { Send(WM_KEYDOWN, vk, KeyL(ext, repeat)); }
@@ -155,17 +155,17 @@ TEST_F(WndProcTest, QueueOffWordAndClears) {
 TEST_F(WndProcTest, LosingFocusReleasesHeldKeys) {
     Down(VK_CONTROL, true);
     Down('W');
-    ASSERT_EQ(app_FocusFlag.load(), 1);
+    ASSERT_EQ(runner_Process.app_FocusFlag.load(), 1);
     ASSERT_EQ(input_Screen.ekey.ekey_StateTable[(uint8_t)'W'], 1);
     Send(WM_KILLFOCUS);
-    EXPECT_EQ(app_FocusFlag.load(), 0);
+    EXPECT_EQ(runner_Process.app_FocusFlag.load(), 0);
     EXPECT_TRUE(DownEntries().empty());
     // The keyboard layer saw both keys go up.
     EXPECT_EQ(input_Screen.ekey.ekey_StateTable[(uint8_t)'W'], 0);
     EXPECT_EQ(input_Screen.ekey.ekey_StateTable[VK_CONTROL], 0);
     EXPECT_EQ(input_Screen.ekey.ekey_ReleasedTable[(uint8_t)'W'], 1);
     Send(WM_SETFOCUS);
-    EXPECT_EQ(app_FocusFlag.load(), 1);
+    EXPECT_EQ(runner_Process.app_FocusFlag.load(), 1);
 }
 
 TEST_F(WndProcTest, QuitEndsPumpAndLeavesLaterMessages) {
@@ -174,7 +174,7 @@ TEST_F(WndProcTest, QuitEndsPumpAndLeavesLaterMessages) {
     plat_PostMessage(hwnd, WM_KEYDOWN, 'B', KeyL(false));
     uint32_t counted = wndproc_Process.app_MessageCount;
     app_PumpMessagesEx();
-    EXPECT_EQ(app_QuitFlag, 1);
+    EXPECT_EQ(app_Process.app_QuitFlag, 1);
     EXPECT_EQ(wndproc_Process.app_MessageCount - counted, 2u);
     EXPECT_EQ(PopAll(), std::vector<uint32_t>{'A'});
     EXPECT_EQ(plat_MessageCount(), 1u);
@@ -188,7 +188,7 @@ TEST_F(WndProcTest, PlainPumpReportsQuitWithoutSettingFlag) {
     plat_PostQuitMessage(0);
     plat_PostMessage(hwnd, WM_KEYDOWN, 'B', KeyL(false));
     EXPECT_EQ(app_PumpMessages(), 1);
-    EXPECT_EQ(app_QuitFlag, 0);
+    EXPECT_EQ(app_Process.app_QuitFlag, 0);
     EXPECT_EQ(plat_MessageCount(), 1u);
     EXPECT_EQ(app_PumpMessages(), 0);
     EXPECT_EQ(PopAll(), (std::vector<uint32_t>{'A', 'B'}));
@@ -233,7 +233,7 @@ TEST_F(WndProcTest, MousePumpTakesOnlyMouseMessages) {
     plat_PostMessage(hwnd, WM_MOUSEMOVE, 0, 0);
     plat_PostQuitMessage(0);
     app_PumpMouseMessages();
-    EXPECT_EQ(app_QuitFlag, 1);
+    EXPECT_EQ(app_Process.app_QuitFlag, 1);
 }
 
 // ---- Posted routines ---------------------------------------------------------
@@ -249,7 +249,7 @@ int g_foreignCalls = 0;
 void ForeignRoutine(intptr_t) { g_foreignCalls++; }
 
 TEST_F(WndProcTest, PostedRoutinesRunOnMainThreadInOrder) {
-    if (!mem_AltHeap2.base) {
+    if (!mem_Process.mem_AltHeap2.base) {
         mem_HeapSizesSet(0, 0x10000, 0);
         ASSERT_EQ(mem_Heap2Init(), 0);
     }
@@ -333,8 +333,8 @@ TEST_F(WndProcTest, DeactivationMinimisesFullScreenAndSuspendsInput) {
 TEST_F(WndProcTest, CloseDestroysWindowAndQuits) {
     plat_PostMessage(hwnd, WM_CLOSE, 0, 0);
     app_PumpMessagesEx();
-    EXPECT_EQ(app_QuitFlag, 1);
-    EXPECT_EQ(app_MainHwnd, 0u);
+    EXPECT_EQ(app_Process.app_QuitFlag, 1);
+    EXPECT_EQ(app_Process.app_MainHwnd, 0u);
     EXPECT_EQ(wndproc_Process.app_MinimizeOnDeactivate, 0);
     EXPECT_FALSE(plat_WindowIsValid(hwnd));
     PlatMsg m;
@@ -344,16 +344,16 @@ TEST_F(WndProcTest, CloseDestroysWindowAndQuits) {
 
 TEST_F(WndProcTest, CaptureIsTakenAgainWhenFocusReturns) {
     app_MouseCapture();
-    EXPECT_EQ(app_CaptureWanted, 1);
-    EXPECT_EQ(app_CaptureHeld, 1);
+    EXPECT_EQ(app_Process.app_CaptureWanted, 1);
+    EXPECT_EQ(app_Process.app_CaptureHeld, 1);
     Send(WM_CAPTURECHANGED);
-    EXPECT_EQ(app_CaptureHeld, 0);
+    EXPECT_EQ(app_Process.app_CaptureHeld, 0);
     Send(WM_SETFOCUS);
-    EXPECT_EQ(app_CaptureHeld, 1);
+    EXPECT_EQ(app_Process.app_CaptureHeld, 1);
     app_MouseRelease();
     Send(WM_CAPTURECHANGED);
     Send(WM_SETFOCUS);
-    EXPECT_EQ(app_CaptureHeld, 0);
+    EXPECT_EQ(app_Process.app_CaptureHeld, 0);
 }
 
 // ---- Mouse ------------------------------------------------------------------------

@@ -113,9 +113,9 @@ protected:
         memset(sim_Flight.plane_player.plane_SystemsDamage, 0, sizeof sim_Flight.plane_player.plane_SystemsDamage);
         *plane_PlayerFields(&object) = {};
         input_Process.actions.inmap_InputCurrent = {};
-        app_Settings.FLAMEOUTS = 0;
-        app_Settings.BLACKOUTS = 0;
-        app_Settings.FLATSPINS = 0;
+        settings_Process.app_Settings.FLAMEOUTS = 0;
+        settings_Process.app_Settings.BLACKOUTS = 0;
+        settings_Process.app_Settings.FLATSPINS = 0;
         sim_Flight.flight_jet.jet_Options = 0;
         flight_SteerReset();
         math_RandomReset();
@@ -268,7 +268,7 @@ TEST_F(FlightTest, FlameOutModes) {
 }
 
 TEST_F(FlightTest, SeededFlameOutRepeats) {
-    app_Settings.FLAMEOUTS = 1;
+    settings_Process.app_Settings.FLAMEOUTS = 1;
     auto run = [&] {
         math_RandomReset();
         S().engine.flameOutMode = 0;
@@ -536,8 +536,8 @@ TEST_F(FlightTest, StatusLineFromTheGameDataTexts) {
 }
 
 TEST_F(FlightTest, FlatSpinStartsSlowAndNoseHighAndEndsOnTheGround) {
-    app_Settings.FLATSPINS = 1;
-    app_Settings.FLAMEOUTS = 1;
+    settings_Process.app_Settings.FLATSPINS = 1;
+    settings_Process.app_Settings.FLAMEOUTS = 1;
     ObjectRecord o = {};
     o.position = {0x1000000, 0x4000000, 0x1000000};  // 16384 ft up
     plane->flags = JET_FLYING | JET_WING_BORNE_JET;
@@ -974,7 +974,7 @@ TEST_F(FlightTest, NoseWheelSteersOnlyWhileRolling) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.pedals ? "pedals" : "stick") << ", " << c.speed << " m/frame");
         plane_HookRestart(0);
-        app_Settings.RUDDER_ENABLE = c.pedals;
+        settings_Process.app_Settings.RUDDER_ENABLE = c.pedals;
         plane->position = {0, 0, 0};
         plane->velocity = {0, 0, c.speed};
         OnTheWheels(plane, &object);
@@ -1004,7 +1004,7 @@ TEST_F(FlightTest, NoseWheelSteersOnlyWhileRolling) {
             }
         }
     }
-    app_Settings.RUDDER_ENABLE = 0;
+    settings_Process.app_Settings.RUDDER_ENABLE = 0;
 }
 
 // Landed at 140 knots with the throttle at idle, the wheel brakes held

@@ -126,14 +126,14 @@ TEST_F(Guidance, InfraredReacquiresOnTheFramePhase) {
     f->row = &weapon_Types[Row("AIM9M")];
     ObjectRecord* t = Aircraft(0, 0, 0x100000);
     missile->flags = OBJ_FLAG_PLAYER;  // sees every side
-    app_FrameStepCount = 3;
+    runner_Process.app_FrameStepCount = 3;
     weapon_GuidanceInfrared(missile);
     EXPECT_EQ(missile->target, nullptr);
-    app_FrameStepCount = 16;
+    runner_Process.app_FrameStepCount = 16;
     weapon_GuidanceInfrared(missile);
     EXPECT_EQ(missile->target, t);
     weapon_LoseTarget(missile);
     EXPECT_EQ(missile->target, nullptr);
     EXPECT_EQ(lost, 1);
-    app_FrameStepCount = 0;
+    runner_Process.app_FrameStepCount = 0;
 }

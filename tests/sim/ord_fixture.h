@@ -23,7 +23,7 @@ protected:
         weapon_CurrentReset();
         sim_Flight.weapon.weapon_GunMode = 0;
         cvar_Set(CVAR_UNLIMITED_STORES, 0);
-        app_TickCount = 1000;
+        runner_Process.app_TickCount = 1000;
     }
     void TearDown() override {
         ord_LoadoutEnd(0);

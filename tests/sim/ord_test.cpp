@@ -4,6 +4,7 @@
 #include <cstring>
 #include <set>
 
+#include "base/runner.h"
 #include "ord_fixture.h"
 #include "sim/loadout.h"
 #include "sim/sim_state.h"
@@ -19,9 +20,9 @@ TEST_F(Ord, ReadyStatuses) {
     EXPECT_EQ(ord_CheckReady(1), 0);
     ASSERT_EQ(ord_ConsumeStore(1), 0);
     EXPECT_EQ(ord_CheckReady(1), -3);  // 40 frames between two releases
-    app_TickCount += 40;
+    runner_Process.app_TickCount += 40;
     EXPECT_EQ(ord_CheckReady(1), -3);
-    app_TickCount += 1;
+    runner_Process.app_TickCount += 1;
     EXPECT_EQ(ord_CheckReady(1), -2);  // empty
     cvar_Set(CVAR_UNLIMITED_STORES, 1);  // the registry only: no console below
     EXPECT_EQ(ord_CheckReady(1), 0);
@@ -40,7 +41,7 @@ TEST_F(Ord, AnIntervalOfFourGivesAtMostTenBulletsASecond) {
     ASSERT_NE(ord_PanelAdd(0, -1, -1, -1), nullptr);  // the M61A1: 480 rounds, interval 4
     EXPECT_EQ(ord_CountById(0), 480);
     int fired = 0;
-    for (int frame = 0; frame < 40; frame++, app_TickCount++)
+    for (int frame = 0; frame < 40; frame++, runner_Process.app_TickCount++)
         if (ord_CheckReady(0) == 0 && ord_ConsumeStore(0) == 0) fired++;
     // A release needs more than the interval since the last one: every
     // fifth frame.
@@ -71,7 +72,7 @@ TEST_F(Ord, StoresOnBothSidesAlternate) {
         ASSERT_EQ(ord_ConsumeStore(30), 0);
         EXPECT_EQ(sim_ClientLevel.ord.ord_StoreRelease.mode, 0);
         for (_ORDNANCE_MOUNT* m : {left[0], left[1], right[0], right[1]})
-            if (m->lastRelease == app_TickCount && m->amount == 0 &&
+            if (m->lastRelease == runner_Process.app_TickCount && m->amount == 0 &&
                 std::find(stations.begin(), stations.end(), m->station) == stations.end())
                 stations.push_back(m->station);
     }

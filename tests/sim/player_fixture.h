@@ -44,7 +44,7 @@ protected:
         ord_ManagerCreate();
         ASSERT_NE(plane_Create(plane_TypeFind("KRX")), nullptr);
         sim_Flight.plane_player.plane_Stats = {};
-        app_TickCount = 1000;
+        runner_Process.app_TickCount = 1000;
         player = net_DcbPoolTake(&world_ClientLevel.objarray.level_ClientArrays.player);
         ASSERT_NE(player, nullptr);
         player->flags = OBJ_FLAG_PLAYER;

@@ -60,7 +60,7 @@ TEST_F(PlayerTest, TouchdownChecksAndAReportOncePer200Ticks) {
         player->angles.roll = c.roll;
         player->angles.pitch = c.pitch;
         player->speed = c.speed;
-        app_TickCount += 1000;
+        runner_Process.app_TickCount += 1000;
         sim_Flight.plane_player.plane_Stats = {};
         Log();
         plane_GroundContact(player);
@@ -89,7 +89,7 @@ TEST_F(PlayerTest, TouchdownChecksAndAReportOncePer200Ticks) {
         sim_Flight.plane.plane_Current->flags = PLANE_GEAR_DOWN;
         Approach();
         player->speed = 0x8000;
-        app_TickCount = b.tick;
+        runner_Process.app_TickCount = b.tick;
         Log();
         plane_GroundContact(player);
         EXPECT_EQ(Log().find("trigger 3 ") != std::string::npos, b.reported);
@@ -152,14 +152,14 @@ TEST_F(PlayerTest, ABounceIsPartOfTheLandingNotATakeOff) {
         sim_Flight.plane.plane_Current->flags = PLANE_GEAR_DOWN;
         Approach();
         player->speed = 0x8000;
-        app_TickCount += 1000;
+        runner_Process.app_TickCount += 1000;
         sim_Flight.plane_player.plane_Stats = {};
         Log();
         for (const Step& s : c.steps) {
             for (int32_t i = 0; i < s.frames; i++) {
                 player->position.y = s.onGround ? kGround - 0x10 : kGround + 0x10000;
                 plane_GroundContact(player);
-                app_TickCount++;
+                runner_Process.app_TickCount++;
                 ASSERT_EQ(player->think, plane_PlayerThink);
             }
         }
@@ -412,7 +412,7 @@ TEST_F(PlayerTest, DestroyedInASinglePlayerGameFailsTheMission) {
         SCOPED_TRACE(c.outcome);
         plane_PlaceForRespawn(player, nullptr);
         sim_Process.goals.tacmap_MissionOutcome = c.outcome;
-        sim_Flight.goals.tacmap_OutcomeTick = app_TickCount - c.outcomeTick;
+        sim_Flight.goals.tacmap_OutcomeTick = runner_Process.app_TickCount - c.outcomeTick;
         Log();
         plane_SetDestroyed(player);
         EXPECT_EQ(sim_Process.goals.tacmap_MissionOutcome, c.expected);

@@ -60,7 +60,7 @@ protected:
         unsetenv("KRX_SIMLOG");
         plat_SimLogReset();
         memset(sim_ServerLevel.trig.trig_Flags, 0, sizeof sim_ServerLevel.trig.trig_Flags);
-        app_ClockHigh.store(100);
+        runner_Process.app_ClockHigh.store(100);
     }
     void TearDown() override {
         world_ServerLevel.level.level_Mission = nullptr;
@@ -175,7 +175,7 @@ TEST_F(TrigRuntime, AMomentaryMatchHoldsOnlyInItsClockTick) {
     a.momentary = 1;
     Load({Trig{{a, kB}, 8}});
     Post(0, 1, 4);  // matched at tick 100; B not yet
-    app_ClockHigh.store(101);
+    runner_Process.app_ClockHigh.store(101);
     Post(0, 2, 4);
     EXPECT_FALSE(Fired(0));
     // Matched again in the same tick as B.

@@ -83,11 +83,11 @@ TEST_F(WeaponHit, HeldGunFiresEveryFewFramesAndStartsItsSoundAfterQuiet) {
         testing::internal::CaptureStderr();
         const int32_t freeBefore = net_DcbPoolFreeCount(&world_ClientLevel.objarray.level_ClientArrays.common);
         for (int32_t i = 0; i < b.frames; i++) {
-            app_TickCount++;
+            runner_Process.app_TickCount++;
             const int32_t before = net_DcbPoolFreeCount(&world_ClientLevel.objarray.level_ClientArrays.common);
             weapon_LaunchGun(player);
             if (net_DcbPoolFreeCount(&world_ClientLevel.objarray.level_ClientArrays.common) != before) {
-                const int32_t now = static_cast<int32_t>(app_TickCount.load());
+                const int32_t now = static_cast<int32_t>(runner_Process.app_TickCount.load());
                 EXPECT_GE(now - lastShotTick, 4) << "released within the interval";
                 lastShotTick = now;
             }
@@ -98,7 +98,7 @@ TEST_F(WeaponHit, HeldGunFiresEveryFewFramesAndStartsItsSoundAfterQuiet) {
         EXPECT_EQ(Count(log, "sound 14 "), b.starts) << log;
         EXPECT_EQ(Count(log, "sound 15 ") + Count(log, "sound 14 "), shots);
         EXPECT_EQ(Count(log, "sound 12 "), shots);
-        app_TickCount += b.quietAfter;
+        runner_Process.app_TickCount += b.quietAfter;
     }
     EXPECT_GT(sim_Process.weapon_hit.weapon_Stats.shots[0], 0);
     ord_LoadoutEnd(0);

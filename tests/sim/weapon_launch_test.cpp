@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/runner.h"
 #include "ord_fixture.h"
 #include "platform/simlog.h"
 #include "sim/obj.h"
@@ -62,7 +63,7 @@ TEST_F(WeaponLaunch, BombOnlyWithinTheBankLimit) {
         EXPECT_EQ(before - ord_CountById(Row("JDAM")), c.released ? 1 : 0) << c.pitch << " " << c.roll;
         EXPECT_EQ(log.find("weapon sound") != std::string::npos, c.released) << "no sound beyond the limit";
         EXPECT_EQ(log.find("sound 20 "), std::string::npos) << "a bomb has no motor";
-        app_TickCount += 1000;
+        runner_Process.app_TickCount += 1000;
     }
 }
 
@@ -81,7 +82,7 @@ TEST_F(WeaponLaunch, RefusalsTakeNoStore) {
     weapon_LaunchMissile(&plane);  // within the release interval
     EXPECT_EQ(ord_CountById(Row("AIM120")), full - 1);
     // Jettison only upright.
-    app_TickCount += 1000;
+    runner_Process.app_TickCount += 1000;
     plane.angles.roll = 180 * kDeg;
     weapon_Jettison(&plane);
     EXPECT_EQ(ord_CountById(Row("AIM120")), full - 1);
@@ -106,7 +107,7 @@ TEST_F(WeaponLaunch, CannonTriggerFiresTheGunWhateverIsSelected) {
     weapon_Select(Row("M61A1"));
     weapon_FireCannon(&plane);
     EXPECT_EQ(ord_CountById(Row("M61A1")), 99);
-    app_TickCount += 1000;
+    runner_Process.app_TickCount += 1000;
     weapon_FireCannon(&plane);
     EXPECT_EQ(ord_CountById(Row("M61A1")), 98);
 }

@@ -42,7 +42,7 @@ TEST_F(PakLoad, VersionWindow) {
                   !c.loads)
             << boxes;
         if (c.loads) {
-            EXPECT_STREQ(app_PakInfoString, "pak_LoadPakEx : \"v.pak\" SUCCESS!");
+            EXPECT_STREQ(app_Process.app_PakInfoString, "pak_LoadPakEx : \"v.pak\" SUCCESS!");
         } else {
             // Named once: the next load that tries it is refused without
             // another box.

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "base/bmp.h"
+#include "base/settings.h"
 #include "platform/le.h"
 #include "display/pcx.h"
 #include "mission_write.h"
@@ -371,7 +372,7 @@ TEST_F(TerrainLoad, JoiningClientFormsTheNamesAndHalves) {
     world_Process.level.level_GameMode = {0, 0, 0, 1, 0};
     world_Process.level.level_Region = 0;
     snprintf(world_Process.level.level_MissionNames.reference, sizeof world_Process.level.level_MissionNames.reference, "%s", MK_SAMPLE_REFERENCE);
-    app_Settings.MEMORY_USAGE = 1;
+    settings_Process.app_Settings.MEMORY_USAGE = 1;
     depth_Init();
     ExpectGround();
     ExpectPicture(6);

@@ -35,8 +35,8 @@ inline void world_TestForget() {
     world_ServerLevel.level.level_Mission = nullptr;
     world_Process.level.level_Palref = nullptr;  // it pointed into that heap
     hw3d_Active = 0;
-    app_StartupOptions = 0;
-    app_Settings.MEMORY_USAGE = 2;  // full-size tiles
+    app_Process.app_StartupOptions = 0;
+    settings_Process.app_Settings.MEMORY_USAGE = 2;  // full-size tiles
 }
 
 class WorldEnv : public ::testing::Test {
