@@ -59,9 +59,9 @@ void BM_DecodeFrame(benchmark::State& state) {
     depth == 8 ? mkdata_KdvFrame8(&movie, p8.data()) : mkdata_KdvFrame24(&movie, p24.data());
     uint32_t tag = 0;
     std::vector<uint8_t> frame = FramePayload(movie.out.buf, &tag);
-    vid_State.redMask = 0xF800;
-    vid_State.greenMask = 0x07E0;
-    vid_State.blueMask = 0x001F;
+    vid_Process.vid_State.redMask = 0xF800;
+    vid_Process.vid_State.greenMask = 0x07E0;
+    vid_Process.vid_State.blueMask = 0x001F;
     std::vector<uint8_t> screen((size_t)kWidth * kHeight * 2);
     if (anim_DecodeFrame(tag, frame.data(), (uint32_t)frame.size(), screen.data(), kWidth, kHeight) != 0) {
         state.SkipWithError("the frame did not decode");

@@ -121,7 +121,7 @@ void ForgetCamera(void) {
     view_Process.ViewedObject = nullptr;
     view_Process.ViewFlags = 0;
     sky_ClientLevel.sky_Texture = nullptr;
-    pal_DrawTables = PalDrawTables{};
+    pal_Process.pal_DrawTables = PalDrawTables{};
 }
 
 void BM_SoftwareFrame(benchmark::State& state) {
@@ -142,8 +142,8 @@ void BM_SoftwareFrame(benchmark::State& state) {
         pal_BuildHighColourTables();
         for (uint32_t i = 0; i < 256; i++) pal16[i] = 0x8000u | i;
         for (size_t i = 0; i < shade16.size(); i++) shade16[i] = (uint16_t)(0x8000u | (i & 0xFF));
-        pal_DrawTables.master = pal16.data();
-        pal_DrawTables.shade16 = shade16.data();
+        pal_Process.pal_DrawTables.master = pal16.data();
+        pal_Process.pal_DrawTables.shade16 = shade16.data();
     }
     sky_RampsBuild();
     sky_ClientLevel.sky_Texture = s.deck.data();
@@ -196,13 +196,13 @@ void BM_CardFrame(benchmark::State& state) {
         state.SkipWithError("no card library");
         return;
     }
-    if (otw_OpenDisplay(640, 480, 2, 0, 1) != 0 || !hw3d_Active) {
+    if (otw_OpenDisplay(640, 480, 2, 0, 1) != 0 || !hw3d_Process.hw3d_Active) {
         hw3d_Unload();
         plat_LibrarySetDir(nullptr);
         state.SkipWithError("the card refused the mode");
         return;
     }
-    state.SetLabel(reinterpret_cast<const char*>(hw3d_Descriptor.control(HW3D_CTL_DESCRIPTION)));
+    state.SetLabel(reinterpret_cast<const char*>(hw3d_Process.hw3d_Descriptor.control(HW3D_CTL_DESCRIPTION)));
     uint8_t palette[768];
     for (int32_t i = 0; i < 256; i++)
         palette[i * 3] = (uint8_t)i, palette[i * 3 + 1] = (uint8_t)(255 - i), palette[i * 3 + 2] = (uint8_t)(i / 2);
@@ -214,7 +214,7 @@ void BM_CardFrame(benchmark::State& state) {
     PlaceCamera(&plane);
     for (auto _ : state) {
         render_Frame({});
-        hw3d_Descriptor.swap();
+        hw3d_Process.hw3d_Descriptor.swap();
     }
     state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
     ForgetCamera();

@@ -45,7 +45,7 @@ void BM_HudFrame(benchmark::State& state) {
     fix_SinCosAngles(0u - 0x123456, 0, 0, &view_State.viewMatrix);
     view_Process.ViewFlags = 4;
     hud_frame_Flight.HudShownFlag = 1;
-    otw_State.locked = 1;
+    otw_Process.otw_State.locked = 1;
     for (auto _ : state) {
         hud_FrameDraw();
         benchmark::ClobberMemory();
@@ -53,7 +53,7 @@ void BM_HudFrame(benchmark::State& state) {
     state.counters["frames/s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
     sim_Flight.plane.plane_Current = nullptr;
     net_Process.client.Client_PlayerObject = nullptr;
-    otw_State.locked = 0;
+    otw_Process.otw_State.locked = 0;
 }
 
 }  // namespace

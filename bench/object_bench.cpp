@@ -40,7 +40,7 @@ _PAK_HEADER* Aircraft(void) {
         PffRecord* pff = pff_Open("KRX.PFF");
         if (!pff || file_PffSlotAdd(pff) < 0) return nullptr;
         app_StringFileLoad();
-        mkdata_GamePalette(pal_Current.palette);
+        mkdata_GamePalette(pal_Process.pal_Current.palette);
         world_Process.level.level_GameMode = GameModeFlags{};
         world_Process.level.level_GameMode.display = 1;
         pak_TextureTableReset();
@@ -65,10 +65,10 @@ struct Scene {
         draw_SelectSurface(&surface);
         poly_SetPixelMode(bytes == 1 ? POLY_MODE_8 : POLY_MODE_16);
         frame_Process.render_ShadeTables[0] = frame_Process.render_ShadeTables[1] = shades.data();
-        poly_SpanState.shadeTable = shades.data();
-        poly_SpanState.shadeRows = 32;
-        pal_DrawTables.master = pal16.data();
-        pal_DrawTables.shade16 = shade16.data();
+        rast_Process.poly_SpanState.shadeTable = shades.data();
+        rast_Process.poly_SpanState.shadeRows = 32;
+        pal_Process.pal_DrawTables.master = pal16.data();
+        pal_Process.pal_DrawTables.shade16 = shade16.data();
         view_State = ViewState{};
         view_State.position = FixWorldPos{0x40000000, 0x4000000, 0x40000000};
         fix_SinCosAngles(0, 0, 0, &view_State.viewMatrix);
@@ -94,7 +94,7 @@ struct Scene {
     ~Scene() {
         draw_SelectSurface(nullptr);
         frame_Process.render_ShadeTables[0] = frame_Process.render_ShadeTables[1] = nullptr;
-        pal_DrawTables = PalDrawTables{};
+        pal_Process.pal_DrawTables = PalDrawTables{};
     }
 };
 

@@ -118,16 +118,16 @@ inline void Select(int kind, int bits, const Tables& t, _DRAW_SURFACE* desc, uin
     draw_InitSurfaceDesc(desc, pixels, kWidth, kHeight, bytes);
     draw_SelectSurface(desc);
     poly_SetPixelMode(bits == 32 ? POLY_MODE_32 : bits == 16 ? POLY_MODE_16 : POLY_MODE_8);
-    poly_SpanState.shadeTable = t.shade.data();
-    poly_SpanState.shadeRows = 32;
-    poly_SpanState.textureShiftU = poly_SpanState.textureShiftV = 7;
-    poly_SpanState.reverseWinding = 0;
-    poly_SpanState.dither = 0;
-    pal_DrawTables.master = bits == 32 ? (const void*)t.master32.data() : (const void*)t.pal16.data();
-    pal_DrawTables.shade16 = t.shade16.data();
+    rast_Process.poly_SpanState.shadeTable = t.shade.data();
+    rast_Process.poly_SpanState.shadeRows = 32;
+    rast_Process.poly_SpanState.textureShiftU = rast_Process.poly_SpanState.textureShiftV = 7;
+    rast_Process.poly_SpanState.reverseWinding = 0;
+    rast_Process.poly_SpanState.dither = 0;
+    pal_Process.pal_DrawTables.master = bits == 32 ? (const void*)t.master32.data() : (const void*)t.pal16.data();
+    pal_Process.pal_DrawTables.shade16 = t.shade16.data();
     const bool textured = kind == kTextured || kind == kTexturedShaded;
     const bool shaded = kind == kShaded || kind == kTexturedShaded;
-    poly_SpanState.renderFlags = (textured ? POLY_TEXTURED : 0u) | (shaded ? POLY_GOURAUD : 0u);
+    rast_Process.poly_SpanState.renderFlags = (textured ? POLY_TEXTURED : 0u) | (shaded ? POLY_GOURAUD : 0u);
 }
 
 // One frame: every triangle of the mesh.

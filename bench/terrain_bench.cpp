@@ -78,7 +78,7 @@ struct PassSetup {
         draw_InitSurfaceDesc(&surface, screen.data(), 640, 480, 1);
         draw_SelectSurface(&surface);
         poly_SetPixelMode(POLY_MODE_8);
-        poly_SpanState.shadeRows = 32;
+        rast_Process.poly_SpanState.shadeRows = 32;
         settings_Process.app_Settings.TEXTURE_DISTANCE = 26;  // the settings' default
     }
 };

@@ -222,13 +222,13 @@ Aircraft Sample(void) {
 
 // --- drawing primitives into the current panel ----------------------------
 
-bool PanelReady(void) { return vcp_Flight.vcp_PanelTarget && vcp_Process.vcp_CurrentPixels && draw_CurrentSurface.base; }
+bool PanelReady(void) { return vcp_Flight.vcp_PanelTarget && vcp_Process.vcp_CurrentPixels && dsurf_Process.draw_CurrentSurface.base; }
 
 void BlitSetup(const uint8_t* source, int32_t rowWidth, int32_t rows) {
     draw_SetBlitSource(const_cast<uint8_t*>(source), rowWidth);
     draw_SetBlitSourceRows(rows);
-    draw_SetBlitDest(vcp_Process.vcp_CurrentPixels, draw_CurrentSurface.width);
-    draw_Context.sourceDepth = 8;
+    draw_SetBlitDest(vcp_Process.vcp_CurrentPixels, dsurf_Process.draw_CurrentSurface.width);
+    dsurf_Process.draw_Context.sourceDepth = 8;
 }
 
 // A window of an image through a mask (or with colour 0 transparent when
@@ -286,7 +286,7 @@ void Needle(float cx, float cy, float length, float tail, float width, float ang
     auto tri = [&](PolyVertex a, PolyVertex b, PolyVertex d) {
         const int64_t cross = (int64_t)(b.x - a.x) * (d.y - a.y) - (int64_t)(b.y - a.y) * (d.x - a.x);
         if (cross < 0) std::swap(b, d);
-        poly_SpanState.renderFlags = 0;
+        rast_Process.poly_SpanState.renderFlags = 0;
         poly_DrawPolygon(&a, &b, &d, vcp_Process.vcp_CurrentPixels, colour);
     };
     tri(tip, left, right);
@@ -449,7 +449,7 @@ void avionkrx_RestoreLoresBackgrounds(void) {
     if (!g_backgroundsBuilt) BackgroundsBuild();
     if (!vcp_Flight.vcp_PanelTarget || !vcp_Process.vcp_CurrentPixels) return;
     const int32_t view = frame_hooks_Flight.vcp_CockpitPanel;
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     const size_t room = (size_t)std::max(0, s.width) * (size_t)std::max(0, s.height);
     // The MFD panels are not copied back but cleared whole to the screen
     // colour: the pages draw on a plain screen.
@@ -508,13 +508,13 @@ void MasksLoad(void) {
         const MaskRow& row = kMasks[i];
         uint8_t* pixels = pcx_Load(row.name);
         // A mask smaller than its gauge window would be read past its end.
-        if (pixels && (pal_Second.width < row.width || pal_Second.height < row.height)) {
+        if (pixels && (pal_Process.pal_Second.width < row.width || pal_Process.pal_Second.height < row.height)) {
             mem_Free(pixels);
             pixels = nullptr;
         }
         if (!pixels) app_FatalErrorBox(kLoader, row.name);
-        pak_ColourBytesTo5Bit(pixels, pal_Second.width, pal_Second.height);
-        g_masks[i] = {pixels, pal_Second.width};
+        pak_ColourBytesTo5Bit(pixels, pal_Process.pal_Second.width, pal_Process.pal_Second.height);
+        g_masks[i] = {pixels, pal_Process.pal_Second.width};
     }
 }
 
@@ -570,7 +570,7 @@ void avionkrx_LoadAvionicAssets(void) {
     frame_hooks_Flight.vcp_Available = 1;
     PALREF* palette = view_eye_Process.view_CockpitModel->palette;
     const char* glass = sim_Process.plane.plane_CurrentDescriptor.glassModel;
-    if (hw3d_Active && glass[0] && file_Exists(glass)) {
+    if (hw3d_Process.hw3d_Active && glass[0] && file_Exists(glass)) {
         avionkrx_Flight.avionkrx_GlassModel = pak_LoadPakEx(glass, palette ? g_cockpitName : nullptr, palette);
         if (avionkrx_Flight.avionkrx_GlassModel) snprintf(g_glassName, sizeof g_glassName, "%.15s", glass);
     }
@@ -604,12 +604,12 @@ void avionkrx_GlassReflectionRefresh(void) {
     uint8_t* glass = const_cast<uint8_t*>(pak_TextureFind(key));
     if (!glass) return;
     const int32_t w = world_Process.pak.pak_TextureWidth, h = world_Process.pak.pak_TextureHeight;
-    const bool locked = otw_State.locked != 0;
+    const bool locked = otw_Process.otw_State.locked != 0;
     if (locked) otw_UnlockSurface();
     for (int32_t y = 0; y < h && y < refl.height; y++)
         memcpy(glass + (size_t)y * w, refl.pixels + (size_t)y * refl.width, (size_t)std::min(w, refl.width));
-    if (hw3d_Active && hw3d_Descriptor.uploadImage) {
-        if (PakTextureImage* e = pak_TextureEntryFind(key)) hw3d_Descriptor.uploadImage(e, nullptr, 0, 0);
+    if (hw3d_Process.hw3d_Active && hw3d_Process.hw3d_Descriptor.uploadImage) {
+        if (PakTextureImage* e = pak_TextureEntryFind(key)) hw3d_Process.hw3d_Descriptor.uploadImage(e, nullptr, 0, 0);
     }
     if (locked) otw_LockSurface();
 }
@@ -623,7 +623,7 @@ void avion_SensorMapMark(ObjectRecord* object) {
     if (camera.z <= 4096) return;
     FixScreenPoint p;
     draw_ProjectToScreen(&camera, &p);
-    const int32_t width = draw_CurrentSurface.width > 0 ? draw_CurrentSurface.width : 1;
+    const int32_t width = dsurf_Process.draw_CurrentSurface.width > 0 ? dsurf_Process.draw_CurrentSurface.width : 1;
     avion_SensorMarkCell((int32_t)((int64_t)p.x * AVION_SENSOR_SIZE / width),
                          (int32_t)((int64_t)p.y * AVION_SENSOR_SIZE / width));
 }
@@ -666,8 +666,8 @@ void avion_HudGlassDraw(void) {
     for (uint8_t& b : avionkrx_Process.avion_SensorImage) b >>= 1;
     for (uint8_t& b : avionkrx_Process.avion_NoiseTable) b = (uint8_t)(16 + (poly_NextRandom() & 15));
     // The software fill needs its translucency table and a surface to draw on.
-    uint8_t* destination = draw_CurrentSurface.base;
-    if (hw3d_Active || !destination || !poly_SpanState.blendTable || draw_CurrentSurface.bitsPerPixel != 8) return;
+    uint8_t* destination = dsurf_Process.draw_CurrentSurface.base;
+    if (hw3d_Process.hw3d_Active || !destination || !rast_Process.poly_SpanState.blendTable || dsurf_Process.draw_CurrentSurface.bitsPerPixel != 8) return;
     FixScreenPoint corners[4];
     if (view_Process.ViewFlags & VIEW_OPT_HIDE_COCKPIT) {
         vcursor_ProjectPanelC(vcursor_HudPanel(), corners);
@@ -787,9 +787,9 @@ void avion_RadarSweep(void) {
     const int32_t rays = std::max(2, (int32_t)std::ceil(std::fabs(a1 - a0) * length) + 1);
     for (int32_t k = 0; k <= rays; k++) Ray(picture, o, a0 + (a1 - a0) * k / rays, length, k == rays);
     Contacts(picture, o, a0, a1, length);
-    if (vcp_Flight.vcp_PanelTarget && vcp_Process.vcp_CurrentPixels && draw_CurrentSurface.width == 256)
+    if (vcp_Flight.vcp_PanelTarget && vcp_Process.vcp_CurrentPixels && dsurf_Process.draw_CurrentSurface.width == 256)
         memcpy(vcp_Process.vcp_CurrentPixels, picture,
-               std::min<size_t>(AVION_RADAR_BYTES, (size_t)256 * std::max(0, draw_CurrentSurface.height)));
+               std::min<size_t>(AVION_RADAR_BYTES, (size_t)256 * std::max(0, dsurf_Process.draw_CurrentSurface.height)));
 }
 
 // --- stores summary -------------------------------------------------------

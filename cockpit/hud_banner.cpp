@@ -14,7 +14,7 @@ void hud_StatusBannerDraw(void) {
     if (status < 1 || status > 3) return;
     const char* text = level_GameText(15u + (uint32_t)status);
     if (!text) return;
-    const int64_t scale = draw_CurrentSurface.widthScale;
+    const int64_t scale = dsurf_Process.draw_CurrentSurface.widthScale;
     const int32_t x = (int32_t)((10 * scale) >> 16), y = (int32_t)((6 * scale) >> 16);
     call_IfSet(cockpit_upcalls_Process.cockpit_Debug.bannerLine, x, y, status == 1 ? 1 : 0, text);
 }

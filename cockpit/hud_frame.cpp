@@ -55,7 +55,7 @@ bool LooksAway(const ObjectRecord* player) {
 void hud_CentreFixed(void) {
     hud_frame_Flight.HudCentre = {16384, 16384};
     hud_frame_Flight.HudCentrePixel = {128, 128};
-    hud_frame_Flight.HudCentreOffset = {hud_frame_Flight.HudCentre.x - draw_CurrentSurface.centreXF, hud_frame_Flight.HudCentre.y - draw_CurrentSurface.centreYF};
+    hud_frame_Flight.HudCentreOffset = {hud_frame_Flight.HudCentre.x - dsurf_Process.draw_CurrentSurface.centreXF, hud_frame_Flight.HudCentre.y - dsurf_Process.draw_CurrentSurface.centreYF};
 }
 
 void hud_ColourSelect(void) {
@@ -95,22 +95,22 @@ void hud_FrameDraw(void) {
     hud_frame_Flight.HudApproachShown = 0;
     hud_frame_Flight.HudDrawing = 1;
     hud_ColourSelect();
-    const _DRAW_SURFACE frame = draw_CurrentSurface;
+    const _DRAW_SURFACE frame = dsurf_Process.draw_CurrentSurface;
     const int32_t view = frame_hooks_Flight.vcp_CockpitPanel;
     vcp_DrawStatePush();
     frame_hooks_Flight.vcp_CockpitPanel = kHudView;
     int32_t focal = 256 * 256 / 320, centreX = 255 * 64, centreY = 255 * 64;
     if (vcp_PanelTargetSelect() == 0) {
-        focal = draw_CurrentSurface.xScale;
-        centreX = draw_CurrentSurface.centreXF;
-        centreY = draw_CurrentSurface.centreYF;
+        focal = dsurf_Process.draw_CurrentSurface.xScale;
+        centreX = dsurf_Process.draw_CurrentSurface.centreXF;
+        centreY = dsurf_Process.draw_CurrentSurface.centreYF;
     } else {
         // No panel image: the panel still measures 256 x 256.
-        draw_CurrentSurface.xScale = focal;
-        draw_CurrentSurface.centreXF = centreX;
-        draw_CurrentSurface.centreYF = centreY;
+        dsurf_Process.draw_CurrentSurface.xScale = focal;
+        dsurf_Process.draw_CurrentSurface.centreXF = centreX;
+        dsurf_Process.draw_CurrentSurface.centreYF = centreY;
     }
-    hud_frame_Flight.HudSavedTextScale = draw_CurrentSurface.widthScale;
+    hud_frame_Flight.HudSavedTextScale = dsurf_Process.draw_CurrentSurface.widthScale;
     hud_frame_Flight.HudScaleX = hud_frame_Flight.HudScaleY = 65536;
     hud_CentreFixed();
     hud_frame_Flight.HudTextSize[0] = (6 * hud_frame_Flight.HudScaleX) >> 8;
@@ -118,7 +118,7 @@ void hud_FrameDraw(void) {
     font_SetStrokeRotation(0, hud_frame_Flight.HudTextSize[0], hud_frame_Flight.HudTextSize[1], 0);
     vcp_DrawStatePop();
     frame_hooks_Flight.vcp_CockpitPanel = view;
-    if (!otw_State.locked) {
+    if (!otw_Process.otw_State.locked) {
         otw_LockSurface();
         hud_frame_Flight.HudSurfaceLocked = 1;
     }
@@ -128,11 +128,11 @@ void hud_FrameDraw(void) {
     FixScreenPoint c[4];
     vcursor_ProjectPanelC(vcursor_HudPanel(), c);
     draw_SetFloatClipWindow(c[0], c[1], c[3], c[2]);
-    draw_CurrentSurface.xScale = focal;
-    draw_CurrentSurface.centreXF = centreX;
-    draw_CurrentSurface.centreYF = centreY;
-    const int32_t savedFocal = draw_CurrentSurface.xScale;
-    draw_CurrentSurface.xScale = kHudFocal;
+    dsurf_Process.draw_CurrentSurface.xScale = focal;
+    dsurf_Process.draw_CurrentSurface.centreXF = centreX;
+    dsurf_Process.draw_CurrentSurface.centreYF = centreY;
+    const int32_t savedFocal = dsurf_Process.draw_CurrentSurface.xScale;
+    dsurf_Process.draw_CurrentSurface.xScale = kHudFocal;
     const int32_t hx = (int32_t)((90 * (int64_t)hud_frame_Flight.HudScaleX) >> 9), hy = (int32_t)((90 * (int64_t)hud_frame_Flight.HudScaleY) >> 9);
     hud_frame_Flight.HudFieldRight = hud_frame_Flight.HudCentre.x + hx;
     hud_frame_Flight.HudFieldLeft = hud_frame_Flight.HudCentre.x - hx;
@@ -160,12 +160,12 @@ void hud_FrameDraw(void) {
 
     // Tear-down.
     hud_frame_Flight.HudDrawing = 0;
-    draw_CurrentSurface.widthScale = hud_frame_Flight.HudSavedTextScale;
+    dsurf_Process.draw_CurrentSurface.widthScale = hud_frame_Flight.HudSavedTextScale;
     if (hud_frame_Flight.HudSurfaceLocked) {
         otw_UnlockSurface();
         hud_frame_Flight.HudSurfaceLocked = 0;
     }
-    draw_CurrentSurface.xScale = savedFocal;
+    dsurf_Process.draw_CurrentSurface.xScale = savedFocal;
     draw_SelectSurface(&frame);
     if (hud_frame_Flight.hud_TargetArrowOption) hud_TargetArrow();
 }

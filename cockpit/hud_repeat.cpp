@@ -52,7 +52,7 @@ void hud_RepeaterAdd(const char* text) {
 void hud_RepeaterDraw(void) {
     const HudRepeaterBuffer* r = hud_repeat_Process.hud_Repeater;
     if (!r) return;
-    const _DRAW_SURFACE& d = draw_CurrentSurface;
+    const _DRAW_SURFACE& d = dsurf_Process.draw_CurrentSurface;
     draw_SetBlitDest(d.base, d.bytesPerRow / (d.bytesPerPixel > 0 ? d.bytesPerPixel : 1));
     tacmap_PageBox(1, 10, 320, 220, 1, 10, 318, 200, 5);
     int32_t y = tacmap_StringLineDraw(tacmap_Scaled(12), kTitleColour, kTitle, world_Flight.level.level_Fonts[kFontKey16]);

@@ -96,7 +96,7 @@ void Line(FixScreenPoint a, FixScreenPoint b) { hud_LineDraw(a, b, hud_frame_Fli
 }  // namespace
 
 void hud_ShapeDraw(const HudShape* shape, FixScreenPoint origin, int32_t multiplier, int32_t colour) {
-    draw_Context.colourSlot = (uint8_t)colour;
+    dsurf_Process.draw_Context.colourSlot = (uint8_t)colour;
     int64_t sx = hud_frame_Flight.HudScaleX, sy = hud_frame_Flight.HudScaleY;
     if (multiplier) {
         if (hud_shape_Flight.hud_ShapeFractional) {
@@ -158,6 +158,6 @@ void hud_CrossDraw(FixScreenPoint c, int32_t hw, int32_t hh) {
 }
 
 int32_t hud_PointOnScreen(FixScreenPoint p) {
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     return p.x >= s.clipX1F && p.x <= s.clipX2F && p.y >= s.clipY1F && p.y <= s.clipY2F;
 }

@@ -90,7 +90,7 @@ int32_t hud_ProjectDirection(const FixVec3* camera, FixScreenPoint* out) {
     int64_t m = Abs(x) > Abs(y) ? Abs(x) : Abs(y);
     if (Abs(z) > m) m = Abs(z);
     if (m == 0) {
-        *out = {draw_CurrentSurface.centreXF, draw_CurrentSurface.centreYF};
+        *out = {dsurf_Process.draw_CurrentSurface.centreXF, dsurf_Process.draw_CurrentSurface.centreYF};
         return -1;
     }
     while (m < (1 << 27)) {
@@ -234,7 +234,7 @@ void hud_PitchLadder(void) {
     FixScreenPoint l0, r0, l1, r1;
     project(0, &l0, &r0);
     project(1, &l1, &r1);
-    const int32_t cx = draw_CurrentSurface.centreXF, cy = draw_CurrentSurface.centreYF;
+    const int32_t cx = dsurf_Process.draw_CurrentSurface.centreXF, cy = dsurf_Process.draw_CurrentSurface.centreYF;
     const FixScreenPoint shift = {hud_symbol_Flight.HudVelocityMarker.x - cx, hud_symbol_Flight.HudVelocityMarker.y - cy};
     const FixScreenPoint step = {l1.x - l0.x, l1.y - l0.y};
     const FixScreenPoint left = {l0.x + shift.x, l0.y + shift.y}, right = {r0.x + shift.x, r0.y + shift.y};

@@ -212,7 +212,7 @@ void hud_ContactBoxes(void) {
 
 void hud_TargetArrow(void) {
     ObjectRecord* player = net_Process.client.Client_PlayerObject;
-    if (!player || !player->target || !hud_symbol_weapon_Flight.HudTargetOffscreen || !draw_CurrentSurface.base) return;
+    if (!player || !player->target || !hud_symbol_weapon_Flight.HudTargetOffscreen || !dsurf_Process.draw_CurrentSurface.base) return;
     FixVec3 camera;
     const FixVec3 d = Between(view_State.position, player->target->position);
     hud_CameraVector(&d, &camera);
@@ -220,20 +220,20 @@ void hud_TargetArrow(void) {
     // The tip 110 units out from the screen centre towards the target, the
     // base 8 units back and 6 wide; units of the frame's layout scale.
     const double turn = (double)(angle & FIX_ANGLE_MASK) / FIX_TURN * 6.283185307179586;
-    const double scale = draw_CurrentSurface.widthScale / 65536.0 * 128.0;
-    const double cx = draw_CurrentSurface.width * 64.0, cy = draw_CurrentSurface.height * 64.0;
+    const double scale = dsurf_Process.draw_CurrentSurface.widthScale / 65536.0 * 128.0;
+    const double cx = dsurf_Process.draw_CurrentSurface.width * 64.0, cy = dsurf_Process.draw_CurrentSurface.height * 64.0;
     const double dx = -std::sin(turn), dy = -std::cos(turn);  // screen direction of the target
     auto at = [&](double along, double across) {
         return PolyVertex{(int32_t)std::lround(cx + (dx * along - dy * across) * scale),
                           (int32_t)std::lround(cy + (dy * along + dx * across) * scale), 0, 0, 0};
     };
     PolyVertex tip = at(110.0, 0.0), left = at(102.0, -3.0), right = at(102.0, 3.0);
-    const uintptr_t colour = poly_PixelMode == 5 ? 0xFF0000u : (uintptr_t)pal_NearestIndex(255, 0, 0);
+    const uintptr_t colour = rast_Process.poly_PixelMode == 5 ? 0xFF0000u : (uintptr_t)pal_NearestIndex(255, 0, 0);
     // A plain flat fill; either winding: one of the two draws.
-    const uint32_t flags = poly_SpanState.renderFlags;
-    poly_DrawPolygonTex(&tip, &left, &right, draw_CurrentSurface.base, colour, 0);
-    poly_DrawPolygonTex(&tip, &right, &left, draw_CurrentSurface.base, colour, 0);
-    poly_SpanState.renderFlags = flags;
+    const uint32_t flags = rast_Process.poly_SpanState.renderFlags;
+    poly_DrawPolygonTex(&tip, &left, &right, dsurf_Process.draw_CurrentSurface.base, colour, 0);
+    poly_DrawPolygonTex(&tip, &right, &left, dsurf_Process.draw_CurrentSurface.base, colour, 0);
+    rast_Process.poly_SpanState.renderFlags = flags;
 }
 
 // ---- Weapon symbology ----

@@ -34,7 +34,7 @@ void Label(const ObjectRecord* object, const BitmapFont* font) {
 
 void hud_ObjectLabelsDraw(void) {
     const BitmapFont* font = world_Flight.level.level_Fonts[0];
-    if (!font || !draw_CurrentSurface.base) return;
+    if (!font || !dsurf_Process.draw_CurrentSurface.base) return;
     const int32_t mode = cvar_Get(CVAR_OBJECT_LABELS);
     if (mode == 1) {
         if (net_Process.client.Client_PlayerObject) Label(net_Process.client.Client_PlayerObject->target, font);

@@ -45,10 +45,10 @@ MfdPageRecord* g_page = nullptr;
 // Set once the radar sweep picture has been drawn.
 uint8_t g_sweepValid = 0;
 
-bool Locked(void) { return otw_State.locked != 0; }
+bool Locked(void) { return otw_Process.otw_State.locked != 0; }
 
 // The display layer's screen scale (16.16).
-int64_t ScreenScale(void) { return draw_CurrentSurface.widthScale ? draw_CurrentSurface.widthScale : 65536; }
+int64_t ScreenScale(void) { return dsurf_Process.draw_CurrentSurface.widthScale ? dsurf_Process.draw_CurrentSurface.widthScale : 65536; }
 
 // The panel's background, only into a panel that has pixels.
 void RestoreBackground(void) {
@@ -89,7 +89,7 @@ void MfdDraw(bool right) {
         const bool cockpit3d = (view_Process.ViewFlags & VIEW_OPT_HIDE_VIEWED) && !view_Process.view_Words.cockpitToCockpit;
         if ((g_podVideo || mfd_PageKeepsPicture(page)) && cockpit3d) {
             drawable = PanelReselect();
-        } else if (hw3d_Active && !vcp_Flight.vcp_PanelTarget && !Locked()) {
+        } else if (hw3d_Process.hw3d_Active && !vcp_Flight.vcp_PanelTarget && !Locked()) {
             otw_LockSurface();
             lockedHere = true;
             vcp_DrawStatePop();
@@ -203,11 +203,11 @@ void mfd_PodVideoDraw(void) {
         return;
     }
     const ObjectRecord* player = net_Process.client.Client_PlayerObject;
-    if (!player || !draw_CurrentSurface.base) return;
+    if (!player || !dsurf_Process.draw_CurrentSurface.base) return;
     const ViewState view = view_State;
     const uint32_t flags = view_Process.ViewFlags;
     const int32_t nearA = view_Process.view_NearPlane, nearB = ViewNearDistance;
-    const int32_t card = hw3d_Active;
+    const int32_t card = hw3d_Process.hw3d_Active;
     // The pod's eye: the aircraft's frame moved by the pod's offsets and
     // turned to where the pod looks.
     FixSinCosBlock turn;
@@ -228,17 +228,17 @@ void mfd_PodVideoDraw(void) {
     // In a panel the picture fills the cleared screen: the terrain pass
     // draws no sky, so nothing of the page before may stay above the
     // horizon.
-    const _DRAW_SURFACE surface = draw_CurrentSurface;
+    const _DRAW_SURFACE surface = dsurf_Process.draw_CurrentSurface;
     RestoreBackground();
-    draw_CurrentSurface.xScale = narrow ? 8627 : 2442;
+    dsurf_Process.draw_CurrentSurface.xScale = narrow ? 8627 : 2442;
     view_Process.view_NearPlane = ViewNearDistance = narrow ? 0x2A0000 : 0xC0000;
-    hw3d_Active = 0;
+    hw3d_Process.hw3d_Active = 0;
     // The pod's video: the terrain and its objects in the sensor's greens.
     terrain_draw_Process.terrain_LantirnPass = 1;
     terrain_DrawFrame();
     terrain_draw_Process.terrain_LantirnPass = 0;
-    hw3d_Active = card;
-    draw_CurrentSurface = surface;
+    hw3d_Process.hw3d_Active = card;
+    dsurf_Process.draw_CurrentSurface = surface;
     view_Process.view_NearPlane = nearA;
     ViewNearDistance = nearB;
     view_Process.ViewFlags = flags;
@@ -248,7 +248,7 @@ void mfd_PodVideoDraw(void) {
         {127, 108, 127, 124}, {128, 108, 128, 124}, {108, 127, 124, 127}, {108, 128, 124, 128},
         {132, 127, 148, 127}, {132, 128, 148, 128}, {127, 132, 127, 148}, {128, 132, 128, 148},
     };
-    draw_Context.colourSlot = mfd_Process.mfd_PodColour;
+    dsurf_Process.draw_Context.colourSlot = mfd_Process.mfd_PodColour;
     for (const auto& l : kCross) draw_ClipLine(l[0], l[1], l[2], l[3]);
     vcp_Flight.vcp_PanelDirty = 1;
 }
@@ -281,20 +281,20 @@ void vcp_MfdEnlargedDraw(void) {
     frame_hooks_Flight.vcp_CockpitPanel = 22;
     vcp_DrawStatePush();
     vcp_ScreenTargetSelect();
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
-    if (hw3d_Active) {
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
+    if (hw3d_Process.hw3d_Active) {
         // The view's rectangle as selected: unlocking the surface for the
         // card gives the draw state the whole screen again.
         const int32_t x1 = s.clipX1, y1 = s.clipY1, x2 = s.clipX2, y2 = s.clipY2;
         otw_UnlockSurface();
-        if (hw3d_Descriptor.shadedRect) hw3d_Descriptor.shadedRect(x1, y1, x2, y2, world_Process.level.level_MfdColour);
+        if (hw3d_Process.hw3d_Descriptor.shadedRect) hw3d_Process.hw3d_Descriptor.shadedRect(x1, y1, x2, y2, world_Process.level.level_MfdColour);
         vcp_DrawStatePop();
         otw_LockSurface();
     } else {
-        draw_Context.destX = s.clipX1;
-        draw_Context.destY = s.clipY1;
-        draw_Context.width = s.clipX2 - s.clipX1;
-        draw_Context.height = s.clipY2 - s.clipY1;
+        dsurf_Process.draw_Context.destX = s.clipX1;
+        dsurf_Process.draw_Context.destY = s.clipY1;
+        dsurf_Process.draw_Context.width = s.clipX2 - s.clipX1;
+        dsurf_Process.draw_Context.height = s.clipY2 - s.clipY1;
         draw_BevelPanel(world_Process.level.level_MfdColour);
         vcp_DrawStatePop();
     }
@@ -302,7 +302,7 @@ void vcp_MfdEnlargedDraw(void) {
     vcp_ScreenTargetSelect();
     vcp_Process.vcp_DisplayScale[0] = vcp_Process.vcp_DisplayScale[1] = (int32_t)((0x6AAB * ScreenScale()) >> 16);
     vcp_DisplayFactorUpdate();
-    draw_Context.colourSlot = (uint8_t)world_Process.level.level_MfdColour;
+    dsurf_Process.draw_Context.colourSlot = (uint8_t)world_Process.level.level_MfdColour;
     const uint8_t enlarged = mfd_Process.mfd_EnlargedFlag;
     // The view's window is the 256-unit frame of the sub-pixel path.
     draw_SetFloatClipWindow({s.clipX1 * 128, s.clipY1 * 128}, {s.clipX2 * 128, s.clipY1 * 128},
@@ -364,7 +364,7 @@ void vcp_MfdOverlayDraw(void) {
                     const float a = r.x0 / 256.0f, b = (r.x1 + 1) / 256.0f;
                     draw_SetFloatClipWindow(QuadPoint(c, a, a), QuadPoint(c, b, a), QuadPoint(c, b, b),
                                             QuadPoint(c, a, b));
-                    draw_SelectSurface(&otw_State.screen);
+                    draw_SelectSurface(&otw_Process.otw_State.screen);
                     KeptDraw(side != 0);
                 }
                 vcp_DrawStatePop();
@@ -374,20 +374,20 @@ void vcp_MfdOverlayDraw(void) {
     }
     if (lockedHere && Locked()) otw_UnlockSurface();
     mfd_Process.mfd_EnlargedFlag = 0;
-    draw_SelectSurface(&otw_State.screen);
+    draw_SelectSurface(&otw_Process.otw_State.screen);
 }
 
 namespace {
 
 // The instrument's own image as the current surface while the scope lasts.
 struct ThreatSurfaceScope {
-    const _DRAW_SURFACE saved = draw_CurrentSurface;
+    const _DRAW_SURFACE saved = dsurf_Process.draw_CurrentSurface;
     ThreatSurfaceScope() {
         _DRAW_SURFACE threat;
         draw_InitSurfaceDesc(&threat, mfd_Process.mfd_ThreatBuffer, 128, 128, 1);
         draw_SelectSurface(&threat);
     }
-    ~ThreatSurfaceScope() { draw_CurrentSurface = saved; }
+    ~ThreatSurfaceScope() { dsurf_Process.draw_CurrentSurface = saved; }
 };
 
 // What the threat panel's picture is drawn from, the picture itself aside:
@@ -396,9 +396,9 @@ struct ThreatSurfaceScope {
 MfdThreatDrawn ThreatDrawnNow(const AvionThreatPicture& picture) {
     MfdThreatDrawn d;
     d.picture = picture;
-    d.panel = vcp_Flight.vcp_PanelTarget && draw_CurrentSurface.base ? vcp_Process.vcp_CurrentPixels : nullptr;
-    d.shadeTable = draw_Context.shadeTable;
-    d.colour = draw_Context.slots[MFD_GREEN].index;
+    d.panel = vcp_Flight.vcp_PanelTarget && dsurf_Process.draw_CurrentSurface.base ? vcp_Process.vcp_CurrentPixels : nullptr;
+    d.shadeTable = dsurf_Process.draw_Context.shadeTable;
+    d.colour = dsurf_Process.draw_Context.slots[MFD_GREEN].index;
     return d;
 }
 
@@ -412,7 +412,7 @@ namespace {
 bool PanelUnchanged(bool right) {
     MfdPanelDrawn& drawn = mfd_Flight.panelDrawn[right];
     const MfdPageRecord* page = right ? mfd_RightPage : mfd_LeftPage;
-    const uint8_t* panel = vcp_Flight.vcp_PanelTarget && draw_CurrentSurface.base ? vcp_Process.vcp_CurrentPixels : nullptr;
+    const uint8_t* panel = vcp_Flight.vcp_PanelTarget && dsurf_Process.draw_CurrentSurface.base ? vcp_Process.vcp_CurrentPixels : nullptr;
     if (!page || !panel || !PlainInPanel(page)) {
         drawn = {};
         return false;
@@ -486,7 +486,7 @@ struct StateRegion {
 // are set into; their number.
 constexpr int32_t kStateRegions = 7;
 int32_t PartState(int32_t part, StateRegion out[kStateRegions]) {
-    DrawColourSlot* slot = &draw_Context.slots[MFD_COLOUR_SLOT];
+    DrawColourSlot* slot = &dsurf_Process.draw_Context.slots[MFD_COLOUR_SLOT];
     const StateRegion font = {&font_StrokeState, sizeof font_StrokeState};
     const StateRegion colour = {&mfd_geom_Process.mfd_Colour, sizeof mfd_geom_Process.mfd_Colour};
     const StateRegion label = {mfd_geom_Process.mfd_LabelText, sizeof mfd_geom_Process.mfd_LabelText};
@@ -532,14 +532,14 @@ MfdKey mfd_PartKey(void) {
     const MfdPageRecord* page = mfd_Process.mfd_KeptSide == 1 ? mfd_RightPage : mfd_LeftPage;
     k.Add((uintptr_t)page).Add(mfd_SubMode).Add(mfd_Process.mfd_EnlargedFlag).Add(mfd_picture_Process.mfd_ColourPicture);
     k.Add(vcp_Process.vcp_DisplayScale[0]).Add(vcp_Process.vcp_DisplayScale[1]).Add(vcp_Process.vcp_DisplayCentre[0]).Add(vcp_Process.vcp_DisplayCentre[1]);
-    k.Add(vcp_Process.vcp_DisplayFactor).Add((uintptr_t)draw_Context.shadeTable);
+    k.Add(vcp_Process.vcp_DisplayFactor).Add((uintptr_t)dsurf_Process.draw_Context.shadeTable);
     // The cockpit colours' slot and the picture's violet are set by the
     // page before they are drawn with.
     for (int32_t i = 0; i < DRAW_COLOUR_SLOTS; i++)
-        if (i != MFD_COLOUR_SLOT && i != MFD_VIOLET) k.Add(draw_Context.slots[i]);
+        if (i != MFD_COLOUR_SLOT && i != MFD_VIOLET) k.Add(dsurf_Process.draw_Context.slots[i]);
     for (uint8_t index : vcp_Process.vcp_ColourTable) {
         k.Add(index);
-        for (int32_t c = 0; c < 3; c++) k.Add(pal_Current.palette[index * 3 + c]);
+        for (int32_t c = 0; c < 3; c++) k.Add(pal_Process.pal_Current.palette[index * 3 + c]);
     }
     return k;
 }

@@ -107,16 +107,16 @@ constexpr int32_t kTicks[8][2] = {{3800, 10},  {7600, 20},  {11400, 30}, {15200,
 
 MfdWindow mfd_DisplayWindow(void) {
     if (Enlarged()) return {0, 0, 255, 255};
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     return {s.clipX1, s.clipY1, s.clipX2 - 1, s.clipY2 - 1};
 }
 
 uint8_t mfd_CockpitColourSlot(int32_t entry) {
     const uint8_t index = vcp_Process.vcp_ColourTable[entry < 0 || entry > 8 ? 0 : entry];
-    const uint8_t* rgb = &pal_Current.palette[index * 3];
+    const uint8_t* rgb = &pal_Process.pal_Current.palette[index * 3];
     draw_SetColourSlot(MFD_COLOUR_SLOT, rgb[0], rgb[1], rgb[2]);
     // On 8-bit surfaces the entry's own palette index.
-    draw_Context.slots[MFD_COLOUR_SLOT].index = index;
+    dsurf_Process.draw_Context.slots[MFD_COLOUR_SLOT].index = index;
     return (uint8_t)MFD_COLOUR_SLOT;
 }
 
@@ -159,7 +159,7 @@ void mfd_RangeRingsDraw(void) {
 
 void mfd_RangeLadderVertical(void) {
     LadderStart();
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     const int32_t edge = Enlarged() ? 255 : s.clipX2 - 1;
     const int32_t x = edge - Scaled(13);
     for (const auto& t : kTicks) {
@@ -171,7 +171,7 @@ void mfd_RangeLadderVertical(void) {
 
 void mfd_RangeLadderHorizontal(void) {
     LadderStart();
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     const int32_t edge = Enlarged() ? 255 : s.clipY2 - 1;
     const int32_t y = edge - Scaled(13) - mfd_BottomLabelRow();
     for (int32_t side = -1; side <= 1; side += 2) {
@@ -186,7 +186,7 @@ void mfd_RangeLadderHorizontal(void) {
 void mfd_BearingScaleDraw(void) {
     mfd_geom_Process.mfd_Colour = mfd_CockpitColourSlot(kMapColour);
     GlyphScale();
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     const int32_t x = (Enlarged() ? 0 : s.clipX1) + Scaled(30);
     // Where the bottom row of labels lifts the furniture, the scale also
     // keeps its lower points off the height and heading footer's letters.

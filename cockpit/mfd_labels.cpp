@@ -226,7 +226,7 @@ void mfd_DrawRangeText(void) {
     if (!format || !font || mfd_MapZoom <= 0) return;
     const int32_t value = (int32_t)(((int64_t)100 << 32) / mfd_MapZoom);
     text_Format(format, scratch, sizeof scratch, value);
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     font_DrawShadowedString(scratch, font, s.clipX1, s.clipY1, MFD_CYAN, FONT_MODE_ONE_COLOUR);
 }
 
@@ -253,7 +253,7 @@ void avion_MapPictureHook(int32_t range) {
     const int32_t scale[2] = {vcp_Process.vcp_DisplayScale[0], vcp_Process.vcp_DisplayScale[1]};
     const int32_t centre[2] = {vcp_Process.vcp_DisplayCentre[0], vcp_Process.vcp_DisplayCentre[1]};
     mfd_MapZoom = range;
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     mfd_MapFrameSetup();
     vcp_Process.vcp_DisplayCentre[0] = (s.clipX1 + s.clipX2) / 2;
     vcp_Process.vcp_DisplayCentre[1] = (s.clipY1 + s.clipY2) / 2;

@@ -438,14 +438,14 @@ void mfd_DrawNameTag(const ObjectRecord* o) {
     text_Format("~0%s", mfd_picture_Process.mfd_LineBuffer[0], sizeof mfd_picture_Process.mfd_LineBuffer[0], mfd_picture_Process.mfd_LineBuffer[1]);
     const int32_t w = font_StringWidth(mfd_picture_Process.mfd_LineBuffer[0], font);
     // The box (corners inclusive), cut to the clip rectangle.
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     int32_t x1 = mfd_geom_Process.mfd_PointX, y1 = mfd_geom_Process.mfd_PointY + 7, x2 = x1 + w + 1, y2 = y1 + 11;
     if (x1 < s.clipX1) x1 = s.clipX1;
     if (y1 < s.clipY1) y1 = s.clipY1;
     if (x2 >= s.clipX2) x2 = s.clipX2 - 1;
     if (y2 >= s.clipY2) y2 = s.clipY2 - 1;
     if (x1 <= x2 && y1 <= y2) {
-        draw_Context.colourSlot = mfd_CockpitColourSlot(kTagBoxColour);
+        dsurf_Process.draw_Context.colourSlot = mfd_CockpitColourSlot(kTagBoxColour);
         draw_FillRectUnclipped(x1, y1, x2, y2);
     }
     draw_WrapTextBox(mfd_picture_Process.mfd_LineBuffer[0], font, mfd_geom_Process.mfd_PointX, mfd_geom_Process.mfd_PointY, mfd_CockpitColourSlot(kTagTextColour), 4);

@@ -106,7 +106,7 @@ void ReadoutDraw(const Readout& r) {
     if (!r.shown) return;
     const int32_t size = mfd_TextSize(4, vcp_Process.vcp_DisplayScale[0]);
     font_SetStrokeRotation(0, size, size, 0);
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     const int32_t right = Enlarged() ? 255 : s.clipX2 - 1;
     const int32_t bottom = (Enlarged() ? 255 : s.clipY2 - 1) - mfd_BottomLabelRow();
     const int32_t x = right - Scaled(8);
@@ -159,7 +159,7 @@ void mfd_DrawSituationPage(void) {
     const SubMode& m = kSubModes[sub];
     const ObjectRecord* own = net_Process.client.Client_PlayerObject;
     const int32_t factor = vcp_Process.vcp_DisplayFactor;
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     // The window's centre, kept for the attitude symbol; the picture centre
     // moves down to a quarter of the height above the bottom.
     const int32_t windowX = vcp_Process.vcp_DisplayCentre[0], windowY = vcp_Process.vcp_DisplayCentre[1];

@@ -61,7 +61,7 @@ void CountLine(const char* format, uint32_t caption, int32_t count, int32_t y, u
 // counts.
 void Body(const int32_t counts[3]) {
     const uint8_t colour = mfd_CockpitColourSlot(kLineColour);
-    draw_Context.colourSlot = colour;
+    dsurf_Process.draw_Context.colourSlot = colour;
     for (int32_t i = 5; i > 0; i--) Line(kOutline[i], kOutline[i - 1], colour);
     for (int32_t i = 7; i >= 0; i--) Line(&kTicks[i][0], &kTicks[i][2], colour);
     Size(18);

@@ -57,7 +57,7 @@ bool Project(const ObjectRecord* object, const ObjectRecord* own, int32_t* px, i
     mfd_ObjectToDisplay(object, own);
     *px = mfd_geom_Process.mfd_PointX;
     *py = mfd_geom_Process.mfd_PointY;
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     return *px >= s.clipX1 && *px < s.clipX2 && *py >= s.clipY1 && *py < s.clipY2;
 }
 

@@ -47,7 +47,7 @@ int32_t WorldPixels(int64_t distance) { return (int32_t)((distance * tacmap_map_
 
 void Label(const char* text, int32_t font, int32_t x, int32_t y) {
     const BitmapFont* f = world_Flight.level.level_Fonts[font];
-    if (f && draw_CurrentSurface.base)
+    if (f && dsurf_Process.draw_CurrentSurface.base)
         font_DrawShadowedString(text, f, x, y, mfd_CockpitColourSlot(kTextColour), FONT_MODE_ONE_COLOUR);
 }
 

@@ -115,9 +115,9 @@ void PageText(const char* text, const BitmapFont* font, int32_t x, int32_t y, in
     // plain lines of the pages (the debriefing's keys, the player lists),
     // is white: grey letters vanish into the grey page.
     static const uint8_t kSlot[13] = {2, 6, 3, 7, 4, 6, 4, 7, 7, 7, 2, 15, 3};
-    if (!font || !text || !draw_CurrentSurface.base) return;
+    if (!font || !text || !dsurf_Process.draw_CurrentSurface.base) return;
     // Only lines that fit the screen are drawn.
-    if (y < 0 || y >= draw_CurrentSurface.height) return;
+    if (y < 0 || y >= dsurf_Process.draw_CurrentSurface.height) return;
     const int32_t slot = colour >= 0 && colour < 13 ? kSlot[colour] : 2;
     // Lines with colour codes ("~n") take their colours from the codes.
     if (codes && strchr(text, '~')) {
@@ -137,11 +137,11 @@ void tacmap_PageTextOneColour(const char* text, const BitmapFont* font, int32_t 
     PageText(text, font, x, y, colour, false);
 }
 
-int32_t tacmap_Scaled(int32_t v) { return (int32_t)(((int64_t)v * draw_CurrentSurface.widthScale) >> 16); }
+int32_t tacmap_Scaled(int32_t v) { return (int32_t)(((int64_t)v * dsurf_Process.draw_CurrentSurface.widthScale) >> 16); }
 
 void tacmap_BoxPixels(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x, int32_t y, int32_t width,
                       int32_t height, int32_t style) {
-    if (hw3d_Active && hw3d_Descriptor.shadedRect) {
+    if (hw3d_Process.hw3d_Active && hw3d_Process.hw3d_Descriptor.shadedRect) {
         // The card darkens by sixteenths taken away, the software shade
         // keeps a share of each pixel (0x1800 + level x 0x1111 of 0x10000,
         // levels 0..15): the card is handed what the software shade takes
@@ -149,11 +149,11 @@ void tacmap_BoxPixels(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x,
         const int32_t level = style < 0 ? 0 : style > 14 ? 14 : style;
         const int32_t kept = (16 * (0x1800 + level * 0x1111) + 0x8000) >> 16;
         otw_UnlockSurface();
-        hw3d_Descriptor.shadedRect(x1, y1, x2, y2, 16 - kept);
+        hw3d_Process.hw3d_Descriptor.shadedRect(x1, y1, x2, y2, 16 - kept);
         otw_LockSurface();
         return;
     }
-    const _DRAW_SURFACE& d = draw_CurrentSurface;
+    const _DRAW_SURFACE& d = dsurf_Process.draw_CurrentSurface;
     if (!d.base || d.bytesPerPixel <= 0) return;
     // The fill writes through the blit destination, which a panel draw of
     // this frame may have left on its own pixels.
@@ -742,7 +742,7 @@ void tacmap_KeysPageDraw(void) {
             // A binding without its names still takes its line.
             char keyText[64], actionText[96];
             inmap_InputDescribe(in, keyText, sizeof keyText, actionText, sizeof actionText);
-            if (draw_CurrentSurface.base) draw_ClipLineC(left, y + 17, right, y + 17, 10);
+            if (dsurf_Process.draw_CurrentSurface.base) draw_ClipLineC(left, y + 17, right, y + 17, 10);
             Text(keyText, kFontKey11, left, y, 0);
             if (key11) Text(actionText, kFontKey11, textRight - font_StringWidth(actionText, key11), y, 1);
         }
@@ -757,7 +757,7 @@ void tacmap_KeysPageDraw(void) {
 // ---- Start texts ----
 
 void tacmap_StartTextDraw(void) {
-    const int32_t bottom = draw_CurrentSurface.height;
+    const int32_t bottom = dsurf_Process.draw_CurrentSurface.height;
     if (tacmap_page_Flight.tacmap_StartTextOn) Centred(Item(482), kFontKey16, bottom - 80, 0);
     if (tacmap_page_Flight.tacmap_StartTextSecond) Centred(Item(net_Process.client.Client_GameFlags[1] ? 0x1E9 : 0x1E8), kFontKey16, bottom - 40, 0);
 }

@@ -60,7 +60,7 @@ constexpr int32_t (&g_heightCache)[VCP_VIEWS] = g_process.g_heightCache;
 
 
 void Upload(void* entry) {
-    if (hw3d_Active && entry && hw3d_Descriptor.uploadImage) hw3d_Descriptor.uploadImage(entry, nullptr, 0, 0);
+    if (hw3d_Process.hw3d_Active && entry && hw3d_Process.hw3d_Descriptor.uploadImage) hw3d_Process.hw3d_Descriptor.uploadImage(entry, nullptr, 0, 0);
 }
 
 // True when the MFD of group g shows a page whose background is not restored.
@@ -169,7 +169,7 @@ void vcp_ViewportFromRect(int32_t view) {
     const int32_t* r = vcp_Process.vcp_RectTable ? vcp_Views[view].image : vcp_Views[view].screen;
     int32_t c[4];
     for (int32_t i = 0; i < 4; i++) c[i] = (int32_t)(((int64_t)r[i] * g_screenScale) >> 16);
-    _DRAW_SURFACE& s = draw_CurrentSurface;
+    _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     s.clipX1 = c[0];
     s.clipY1 = c[1];
     s.clipX2 = c[2];
@@ -193,14 +193,14 @@ int32_t vcp_PanelTargetSelect(void) {
         g_nameBuffer[sizeof g_nameBuffer - 1] = 0;
         vcp_Flight.vcp_PixelCache[view] = pak_TextureFind(g_nameBuffer);
         g_heightCache[view] = vcp_Flight.vcp_PixelCache[view] ? world_Process.pak.pak_TextureHeight : 0;
-        if (hw3d_Active) vcp_Flight.vcp_EntryCache[view] = pak_TextureEntryFind(g_nameBuffer);
+        if (hw3d_Process.hw3d_Active) vcp_Flight.vcp_EntryCache[view] = pak_TextureEntryFind(g_nameBuffer);
     }
     vcp_Process.vcp_CurrentPixels = const_cast<uint8_t*>(vcp_Flight.vcp_PixelCache[view]);
-    vcp_Flight.vcp_CurrentTexture = hw3d_Active ? vcp_Flight.vcp_EntryCache[view] : nullptr;
-    if (vcp_Flight.vcp_CurrentTexture && hw3d_Descriptor.prepareImage) hw3d_Descriptor.prepareImage(vcp_Flight.vcp_CurrentTexture);
+    vcp_Flight.vcp_CurrentTexture = hw3d_Process.hw3d_Active ? vcp_Flight.vcp_EntryCache[view] : nullptr;
+    if (vcp_Flight.vcp_CurrentTexture && hw3d_Process.hw3d_Descriptor.prepareImage) hw3d_Process.hw3d_Descriptor.prepareImage(vcp_Flight.vcp_CurrentTexture);
     // A missing image: nothing may draw through a null surface.
     if (!vcp_Process.vcp_CurrentPixels) return -1;
-    _DRAW_SURFACE& s = draw_CurrentSurface;
+    _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     s.base = vcp_Process.vcp_CurrentPixels;
     vcp_Process.vcp_RectTable = 1;
     s.width = s.bytesPerRow = v.rowWidth;
@@ -210,8 +210,8 @@ int32_t vcp_PanelTargetSelect(void) {
     s.xScale = v.rowWidth * 256 / 320;
     s.bitsPerPixel = 8;
     s.bytesPerPixel = 1;
-    draw_Context.colourSlot = 8;
-    poly_SetPixelMode(vid_State.bitsPerPixel == 16 ? 2 : 1);
+    dsurf_Process.draw_Context.colourSlot = 8;
+    poly_SetPixelMode(vid_Process.vid_State.bitsPerPixel == 16 ? 2 : 1);
     const int32_t scale = g_screenScale;
     g_screenScale = 65536;
     vcp_ViewportFromRect(view);
@@ -233,9 +233,9 @@ void vcp_ScreenTargetSelect(void) {
     vcp_Flight.vcp_PanelTarget = 0;
     // Fills on the screen write through the blit destination, which a panel
     // drawn before may have left on its own pixels.
-    const _DRAW_SURFACE& d = draw_CurrentSurface;
+    const _DRAW_SURFACE& d = dsurf_Process.draw_CurrentSurface;
     if (d.base && d.bytesPerPixel > 0) draw_SetBlitDest(d.base, d.bytesPerRow / d.bytesPerPixel);
-    g_screenScale = draw_CurrentSurface.widthScale ? draw_CurrentSurface.widthScale : 65536;
+    g_screenScale = dsurf_Process.draw_CurrentSurface.widthScale ? dsurf_Process.draw_CurrentSurface.widthScale : 65536;
     vcp_ViewportFromRect(frame_hooks_Flight.vcp_CockpitPanel - 1);
     vcp_Process.vcp_DisplayScale[0] = vcp_Process.vcp_DisplayScale[1] = g_screenScale;
     vcp_DisplayFactorUpdate();
@@ -243,8 +243,8 @@ void vcp_ScreenTargetSelect(void) {
 
 void vcp_DrawStatePush(void) {
     if (g_depth < kStackDepth) {
-        g_stack[g_depth] = draw_CurrentSurface;
-        g_slotStack[g_depth] = draw_Context.colourSlot;
+        g_stack[g_depth] = dsurf_Process.draw_CurrentSurface;
+        g_slotStack[g_depth] = dsurf_Process.draw_Context.colourSlot;
     }
     g_depth++;
     // The MFD plots' rotation block: the player's angles, or those the
@@ -265,12 +265,12 @@ void vcp_DrawStatePop(void) {
     if (g_depth <= 0) return;
     g_depth--;
     if (g_depth < kStackDepth) {
-        draw_CurrentSurface = g_stack[g_depth];
-        draw_Context.colourSlot = g_slotStack[g_depth];
+        dsurf_Process.draw_CurrentSurface = g_stack[g_depth];
+        dsurf_Process.draw_Context.colourSlot = g_slotStack[g_depth];
     }
     vcp_Flight.vcp_PanelTarget = 0;
-    const int32_t bits = draw_CurrentSurface.bitsPerPixel;
-    poly_SetPixelMode(bits == 32 ? 5 : bits == 16 ? 3 : vid_State.bitsPerPixel == 16 ? 2 : 1);
+    const int32_t bits = dsurf_Process.draw_CurrentSurface.bitsPerPixel;
+    poly_SetPixelMode(bits == 32 ? 5 : bits == 16 ? 3 : vid_Process.vid_State.bitsPerPixel == 16 ? 2 : 1);
 }
 
 void mfd_MapZoomAdjust(int32_t step) {
@@ -415,9 +415,9 @@ void vcp_CockpitSetup(void) {
     memset(vcp_Process.vcp_ColourTable, (uint8_t)world_Process.level.level_MfdColour, 8);
     vcp_Process.vcp_ColourTable[8] = 0;
     vcp_Flight.vcp_PanelTarget = 0;
-    pal_Current.work.red = pal_Current.work.green = pal_Current.work.blue = 255;
+    pal_Process.pal_Current.work.red = pal_Process.pal_Current.work.green = pal_Process.pal_Current.work.blue = 255;
     vcp_Process.vcp_WhiteIndex = (uint8_t)pal_MatchStoredRgb();
-    memset(pal_Current.palette + 23 * 3, 128, 3);
+    memset(pal_Process.pal_Current.palette + 23 * 3, 128, 3);
     vcp_Flight.vcp_DeferredUpload = nullptr;
     vcp_Process.vcp_FullRepaintPending = 1;
     avion_DisplayStateReset();

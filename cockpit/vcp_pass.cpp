@@ -58,22 +58,22 @@ void ModelDraw(ObjectRecord* o, _PAK_HEADER* model) {
 // palette reference, never the far haze); the tables and the palette
 // reference in use before are put back when the scope ends.
 struct LightTableScope {
-    PalDrawTables tables = pal_DrawTables;
-    PALREF* current = pal_Palrefs.current;
+    PalDrawTables tables = pal_Process.pal_DrawTables;
+    PALREF* current = pal_Process.pal_Palrefs.current;
     LightTableScope() {
         if (world_Process.level.level_Palref) pal_SelectPalref(world_Process.level.level_Palref, 1);
     }
     ~LightTableScope() {
-        pal_DrawTables = tables;
-        if (current && current != pal_Palrefs.current) hw3d_SetStatePalette(current->working);
-        pal_Palrefs.current = current;
+        pal_Process.pal_DrawTables = tables;
+        if (current && current != pal_Process.pal_Palrefs.current) hw3d_SetStatePalette(current->working);
+        pal_Process.pal_Palrefs.current = current;
     }
 };
 
 // The frame buffer's fill value for a colour: doubled 16-bit pixels, or the
 // nearest palette index in every byte on an 8-bit surface.
 uint32_t FillValue(int32_t r, int32_t g, int32_t b) {
-    if (draw_CurrentSurface.bytesPerPixel == 1) return (uint32_t)(pal_NearestIndex(r, g, b) & 0xFF) * 0x01010101u;
+    if (dsurf_Process.draw_CurrentSurface.bytesPerPixel == 1) return (uint32_t)(pal_NearestIndex(r, g, b) & 0xFF) * 0x01010101u;
     const uint32_t v = pal_RgbTo16(r, g, b);
     return v | v << 16;
 }
@@ -81,7 +81,7 @@ uint32_t FillValue(int32_t r, int32_t g, int32_t b) {
 }  // namespace
 
 void vcp_Cockpit3dPass(void) {
-    if (hw3d_Active && hw3d_Descriptor.setValue) hw3d_Descriptor.setValue(-1024);
+    if (hw3d_Process.hw3d_Active && hw3d_Process.hw3d_Descriptor.setValue) hw3d_Process.hw3d_Descriptor.setValue(-1024);
     ObjectRecord* o = net_Process.client.Client_PlayerObject;
     if (!view_eye_Process.view_CockpitModel || !o) return;
     const int32_t nearA = view_Process.view_NearPlane, nearB = ViewNearDistance;
@@ -97,9 +97,9 @@ void vcp_Cockpit3dPass(void) {
     view_Process.view_NearPlane = nearA;
     ViewNearDistance = nearB;
     if (vcp_pass_Flight.vcp_CockpitClear) {
-        if (hw3d_Active) {
-            if (hw3d_Descriptor.colourRegister) hw3d_Descriptor.colourRegister(3, 255, 255, 255);
-            if (hw3d_Descriptor.clear) hw3d_Descriptor.clear();
+        if (hw3d_Process.hw3d_Active) {
+            if (hw3d_Process.hw3d_Descriptor.colourRegister) hw3d_Process.hw3d_Descriptor.colourRegister(3, 255, 255, 255);
+            if (hw3d_Process.hw3d_Descriptor.clear) hw3d_Process.hw3d_Descriptor.clear();
         } else {
             render_FrameBufferFill(0xFFFFFFFFu);
         }
@@ -121,14 +121,14 @@ void vcp_CockpitModelPass(void) {
     if (!view_eye_Process.view_CockpitModel || !o) return;
     if (world_Process.level.level_Palref) pal_SelectPalref(world_Process.level.level_Palref, 1);
     const bool night = vcp_Flight.vcp_NightByte != 0;
-    if (hw3d_Active) {
-        if (hw3d_Descriptor.colourRegister) {
+    if (hw3d_Process.hw3d_Active) {
+        if (hw3d_Process.hw3d_Descriptor.colourRegister) {
             if (night)
-                hw3d_Descriptor.colourRegister(3, 8, 8, 8);
+                hw3d_Process.hw3d_Descriptor.colourRegister(3, 8, 8, 8);
             else
-                hw3d_Descriptor.colourRegister(3, 80, 84, 80);
+                hw3d_Process.hw3d_Descriptor.colourRegister(3, 80, 84, 80);
         }
-        if (hw3d_Descriptor.clear) hw3d_Descriptor.clear();
+        if (hw3d_Process.hw3d_Descriptor.clear) hw3d_Process.hw3d_Descriptor.clear();
     } else {
         render_FrameBufferFill(night ? FillValue(8, 8, 8) : FillValue(84, 80, 84));
     }

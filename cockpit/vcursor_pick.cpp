@@ -95,7 +95,7 @@ Turn PanelTurn(void) {
 
 // The eye ray's direction in world axes through the screen point (pixels).
 Vec RayThrough(double x, double y) {
-    const _DRAW_SURFACE& s = otw_State.screen;
+    const _DRAW_SURFACE& s = otw_Process.otw_State.screen;
     const Vec view = {x - s.centreXF / 128.0, -(y - s.centreYF / 128.0), (double)s.xScale};
     return ToWorld(CameraTurn(), view);
 }
@@ -151,7 +151,7 @@ Vec PanelOrigin(const Turn& frame) {
 
 // Hidden while the 3D card draws; otherwise as the display mode wants it.
 void SystemCursorRestore(void) {
-    if (!hw3d_Active && vid_State.windowed)
+    if (!hw3d_Process.hw3d_Active && vid_Process.vid_State.windowed)
         app_CursorShowAll();
     else
         app_CursorHideAll();
@@ -225,7 +225,7 @@ void vcursor_FrameUpdate(void) {
     if (Disabled()) return;
     vcursor_Track();
     vcursor_StatusDraw();
-    if (input_ClientLevel.vcursor.vcursor_Counter != 0 && SystemCursorHidden() && !hw3d_Active) vcursor_DrawPrimary();
+    if (input_ClientLevel.vcursor.vcursor_Counter != 0 && SystemCursorHidden() && !hw3d_Process.hw3d_Active) vcursor_DrawPrimary();
 }
 
 void vcursor_PanelHitUpdate(void) {

@@ -32,10 +32,10 @@ void dbg_VcursorStatusDraw(void) {
     snprintf(lines[1], sizeof lines[1], "IMAGE   : %ld", (long)input_ClientLevel.vcursor.vcursor_Image);
     snprintf(lines[2], sizeof lines[2], "SIZE    : %ld x %ld, %ld bytes", (long)input_Process.vcursor.vcursor_Width, (long)input_Process.vcursor.vcursor_Height,
              (long)input_Process.vcursor.vcursor_Bytes);
-    snprintf(lines[3], sizeof lines[3], "SCREEN  : %ld x %ld", (long)otw_State.screen.width,
-             (long)otw_State.screen.height);
+    snprintf(lines[3], sizeof lines[3], "SCREEN  : %ld x %ld", (long)otw_Process.otw_State.screen.width,
+             (long)otw_Process.otw_State.screen.height);
     snprintf(lines[4], sizeof lines[4], "MOUSE   : (%ld, %ld)", (long)input_Process.mouse.app_MouseState.x, (long)input_Process.mouse.app_MouseState.y);
-    snprintf(lines[5], sizeof lines[5], "OTW SCALE : (%2.2f, %2.2f)", (double)otw_MouseScaleX, (double)otw_MouseScaleY);
+    snprintf(lines[5], sizeof lines[5], "OTW SCALE : (%2.2f, %2.2f)", (double)otw_Process.otw_MouseScaleX, (double)otw_Process.otw_MouseScaleY);
     snprintf(lines[6], sizeof lines[6], "COORD   : (%ld, %ld)", (long)input_ClientLevel.vcursor.vcursor_X, (long)input_ClientLevel.vcursor.vcursor_Y);
     snprintf(lines[7], sizeof lines[7], "RENDERED: (%ld, %ld)", (long)input_ClientLevel.vcursor.vcursor_RenderedX, (long)input_ClientLevel.vcursor.vcursor_RenderedY);
     snprintf(lines[8], sizeof lines[8], "MOVED   : %ld", (long)input_ClientLevel.vcursor.vcursor_Moved);

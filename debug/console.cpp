@@ -110,7 +110,7 @@ void Mmx(void) {
     // Start-up draws with the MMX span loops; the flag set means the
     // integer ones. Only the 8-bit modes have both.
     Flip(Switch(CVAR_MMX_BLITTERS), 948, 949);
-    if (poly_PixelMode != POLY_MODE_8 && poly_PixelMode != POLY_MODE_8_MMX) return;
+    if (rast_Process.poly_PixelMode != POLY_MODE_8 && rast_Process.poly_PixelMode != POLY_MODE_8_MMX) return;
     if (cvar_Get(CVAR_MMX_BLITTERS))
         render_PixelMode1C();
     else
@@ -188,13 +188,13 @@ void Flameout(void) { Flip(settings_Process.app_Settings.FLAMEOUTS, 995, 996); }
 void Resize(int32_t width, int32_t height) {
     // On the 3D card the card's own mode test decides; the mode change then
     // keeps the card.
-    const _DRAW_SURFACE& s = otw_ScreenSurface;
-    if (otw_CheckMode(width, height, s.bytesPerPixel, otw_State.windowed, hw3d_Active ? 1 : 0) != 0) return;
+    const _DRAW_SURFACE& s = otw_Process.otw_State.screen;
+    if (otw_CheckMode(width, height, s.bytesPerPixel, otw_Process.otw_State.windowed, hw3d_Process.hw3d_Active ? 1 : 0) != 0) return;
     if (otw_SetDisplayMode(OTW_MODE_WIDTH | OTW_MODE_HEIGHT, width, height, 0, 0, 0) != 0) return;
     app_Process.app_Record.width = width;
     app_Process.app_Record.height = height;
     level_ColourTablesBuild();
-    if (otw_ScreenSurface.bytesPerPixel == 1) vid_RealizePalette();
+    if (otw_Process.otw_State.screen.bytesPerPixel == 1) vid_RealizePalette();
     otw_ResetViewport();
 }
 void Mode640(void) { Resize(640, 480); }
@@ -234,8 +234,8 @@ void ShowDefault(void) {
 }
 
 void Hw3dReset(void) {
-    if (!hw3d_Loaded) return;
-    if (hw3d_Descriptor.control) hw3d_Descriptor.control(1);
+    if (!hw3d_Process.hw3d_Loaded) return;
+    if (hw3d_Process.hw3d_Descriptor.control) hw3d_Process.hw3d_Descriptor.control(1);
     con_PrintString(980);
 }
 

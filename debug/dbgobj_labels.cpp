@@ -49,8 +49,8 @@ void Shoot(void) {
     const BitmapFont* font = world_Flight.level.level_Fonts[FONT_SHOOT];
     if (!font) return;
     const char* text = "SHOOT";
-    const int32_t x = draw_CurrentSurface.width / 2 - font_StringWidth(text, font) / 2;
-    dbg_ShadowLine(font, x, draw_CurrentSurface.height / 2, DBG_CYAN, "%s", text);
+    const int32_t x = dsurf_Process.draw_CurrentSurface.width / 2 - font_StringWidth(text, font) / 2;
+    dbg_ShadowLine(font, x, dsurf_Process.draw_CurrentSurface.height / 2, DBG_CYAN, "%s", text);
 }
 
 // A white label with a black shadow at the object's position.

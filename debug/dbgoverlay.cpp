@@ -18,7 +18,7 @@
 #include "world/world_state.h"
 
 int32_t dbg_Layout(int32_t units) {
-    return (int32_t)(((int64_t)units * draw_CurrentSurface.widthScale) >> 16);
+    return (int32_t)(((int64_t)units * dsurf_Process.draw_CurrentSurface.widthScale) >> 16);
 }
 
 const BitmapFont* dbg_SmallFont(void) { return world_Flight.level.level_Fonts[0]; }
@@ -49,9 +49,9 @@ void dbg_DrawFrameRate(void) {
 
 // The card driver's statistics are its three counters, one line each.
 void dbg_DrawCardStatistics(void) {
-    if (!cvar_Get(CVAR_CARD_STATISTICS) || !hw3d_Active || !hw3d_Descriptor.readCounters) return;
+    if (!cvar_Get(CVAR_CARD_STATISTICS) || !hw3d_Process.hw3d_Active || !hw3d_Process.hw3d_Descriptor.readCounters) return;
     int32_t counters[3] = {};
-    hw3d_Descriptor.readCounters(&counters[0], &counters[1], &counters[2]);
+    hw3d_Process.hw3d_Descriptor.readCounters(&counters[0], &counters[1], &counters[2]);
     static const char* const kNames[3] = {"frames", "triangles", "lines"};
     int32_t y = 100;
     for (int32_t i = 0; i < 3; i++, y += 16)

@@ -64,8 +64,8 @@ void PageLine(int32_t colour, const char* format, ...) {
 }
 
 void Panel(int32_t x, int32_t y, int32_t width, int32_t height) {
-    const _DRAW_SURFACE& d = draw_CurrentSurface;
-    if (hw3d_Active || !d.base || d.bytesPerPixel <= 0) return;
+    const _DRAW_SURFACE& d = dsurf_Process.draw_CurrentSurface;
+    if (hw3d_Process.hw3d_Active || !d.base || d.bytesPerPixel <= 0) return;
     draw_SetBlitDest(d.base, d.bytesPerRow / d.bytesPerPixel);
     draw_BevelPanelAt(dbg_Layout(x), dbg_Layout(y), dbg_Layout(width), dbg_Layout(height), kPanelShade);
 }

@@ -146,13 +146,13 @@ void dbg_DrawTimingPage(void) {
     dbg_ShadowLine(f, 10, 140, DBG_WHITE, "LAST_TICK = %d", ticks);
     dbg_ShadowLine(f, 160, 150, DBG_WHITE, "FUDGE = %d", 0);
     dbg_ShadowLine(f, 160, 180, DBG_WHITE, "THROTTLE = %d", 0);
-    dbg_ShadowLine(f, 160, 190, DBG_WHITE, "CLIP_X = %d", draw_CurrentSurface.clipX2F);
+    dbg_ShadowLine(f, 160, 190, DBG_WHITE, "CLIP_X = %d", dsurf_Process.draw_CurrentSurface.clipX2F);
 }
 
 void dbg_DrawPositionPage(void) {
     const ObjectRecord* p = net_Process.client.Client_PlayerObject;
     if (!p) return;
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     if (s.base && s.size > 0)
         memset(s.base, 0, (uint32_t)s.size < kPositionClearBytes ? (size_t)s.size : kPositionClearBytes);
     Start(kTop);

@@ -33,24 +33,24 @@ DbgTextRing& Ring(void) { return debug_ClientLevel.dbgtext.dbg_Text; }
 
 bool Fresh(void) { return Ring().shown > 0 && Now() - Ring().lastTick <= DBG_TEXT_TICKS; }
 
-int32_t Scaled(int32_t v) { return (int32_t)(((int64_t)v * draw_CurrentSurface.widthScale) >> 16); }
+int32_t Scaled(int32_t v) { return (int32_t)(((int64_t)v * dsurf_Process.draw_CurrentSurface.widthScale) >> 16); }
 
 void Band(void) {
     const int32_t x = 0, y = Scaled(Ring().top), w = Scaled(kBandWidth), h = Scaled(kBandHeight);
-    if (hw3d_Active && hw3d_Descriptor.shadedRect) {
+    if (hw3d_Process.hw3d_Active && hw3d_Process.hw3d_Descriptor.shadedRect) {
         otw_UnlockSurface();
-        hw3d_Descriptor.shadedRect(x, y, x + w, y + h, kShade);
+        hw3d_Process.hw3d_Descriptor.shadedRect(x, y, x + w, y + h, kShade);
         otw_LockSurface();
         return;
     }
-    const _DRAW_SURFACE& d = draw_CurrentSurface;
+    const _DRAW_SURFACE& d = dsurf_Process.draw_CurrentSurface;
     if (!d.base || d.bytesPerPixel <= 0) return;
     draw_SetBlitDest(d.base, d.bytesPerRow / d.bytesPerPixel);
-    draw_Context.destX = x;
-    draw_Context.destY = y;
-    draw_Context.width = w;
-    draw_Context.height = h;
-    draw_Context.value = kShade;
+    dsurf_Process.draw_Context.destX = x;
+    dsurf_Process.draw_Context.destY = y;
+    dsurf_Process.draw_Context.width = w;
+    dsurf_Process.draw_Context.height = h;
+    dsurf_Process.draw_Context.value = kShade;
     draw_ShadeRect(kShade);
 }
 

@@ -6,7 +6,7 @@
 //
 // Everything works from the blit fields of the draw context (display/dsurf.h):
 // the plain-call entries store their arguments there and run the routine.
-// The destination is draw_Context.blitDest, rows destRowWidth pixels apart,
+// The destination is dsurf_Process.draw_Context.blitDest, rows destRowWidth pixels apart,
 // with the current surface's depth; it must hold the current surface's
 // height in rows. Every write stays inside the current surface's clip
 // rectangle cut to its width, its height and the destination row width. A

@@ -83,10 +83,6 @@ struct DsurfProcess {
 };
 extern DsurfProcess dsurf_Process;
 
-// Names kept for the rooms that still read them by name.
-inline DrawContext& draw_Context = dsurf_Process.draw_Context;
-inline _DRAW_SURFACE& draw_CurrentSurface = dsurf_Process.draw_CurrentSurface;
-
 // Once, at display start-up: slot 15 white, the 1/128 constant, the work
 // surface and the sine table.
 void draw_Init(void);

@@ -27,10 +27,6 @@ struct DtextProcess {
 };
 extern DtextProcess dtext_Process;
 
-// Names kept for the rooms that still read them by name.
-inline uint32_t& dtext_Colour = dtext_Process.dtext_Colour;
-inline FixWorldPos& dtext_DebugPoint = dtext_Process.dtext_DebugPoint;
-
 void dtext_SetColour(uint32_t colour);
 // The text colour from a palette entry, for the current viewport's depth:
 // the index itself at 8 bits, the entry's colour as a 16-bit pixel at 16.

@@ -116,11 +116,6 @@ struct Hw3dProcess {
 };
 extern Hw3dProcess hw3d_Process;
 
-// Names kept for the rooms that still read them by name.
-inline _HW3D_DESCRIPTOR& hw3d_Descriptor = hw3d_Process.hw3d_Descriptor;
-inline int32_t& hw3d_Loaded = hw3d_Process.hw3d_Loaded;
-inline int32_t& hw3d_Active = hw3d_Process.hw3d_Active;
-
 // 0, -2 (library not found or not loadable), -3 (no hw3d_GetDescriptor) or
 // the library's own nonzero answer. A library that fails is freed again and
 // its entries are forgotten. A library loaded before is unloaded first.
@@ -129,6 +124,6 @@ int32_t hw3d_Load(uintptr_t instance, uintptr_t window, const char* fileName);
 // library has it, frees the library and forgets its entries.
 void hw3d_Unload(void);
 // -1 without a library; else the enable entry's answer (0: the card is the
-// display, the masks become 5-6-5 and hw3d_Active is set).
+// display, the masks become 5-6-5 and hw3d_Process.hw3d_Active is set).
 int32_t hw3d_Enable(void);
 void hw3d_Disable(void);

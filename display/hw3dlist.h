@@ -49,14 +49,6 @@ struct Hw3dlistProcess {
 };
 extern Hw3dlistProcess hw3dlist_Process;
 
-// Names kept for the rooms that still read them by name.
-inline AppHw3dList& app_Hw3dList = hw3dlist_Process.app_Hw3dList;
-inline _APP_HW3D_ENTRY*& app_Hw3dSelected = hw3dlist_Process.app_Hw3dSelected;
-inline int32_t& app_Hw3dUsable = hw3dlist_Process.app_Hw3dUsable;
-inline int32_t& app_Hw3dLoadResult = hw3dlist_Process.app_Hw3dLoadResult;
-inline const char*& app_Hw3dDescription = hw3dlist_Process.app_Hw3dDescription;
-inline int32_t& app_Hw3dModeCount = hw3dlist_Process.app_Hw3dModeCount;
-
 // Frees the list, then (unless the SOFTWARE option is set) adds every
 // library beside the program that answers hw3d_GetNameStr.
 void app_Hw3dListBuild(void);
@@ -67,7 +59,7 @@ void app_Hw3dEntryRemove(_APP_HW3D_ENTRY* entry);
 // Case-insensitive; null when none.
 _APP_HW3D_ENTRY* app_Hw3dFindByFile(const char* fileName);
 // Unloads the previous selection's library and binds the entry's (null:
-// none). Always 0; the outcome is in app_Hw3dLoadResult.
+// none). Always 0; the outcome is in hw3dlist_Process.app_Hw3dLoadResult.
 int32_t app_Hw3dSelect(_APP_HW3D_ENTRY* entry);
 // Chooses the CARD_NUMBER mode of the selection. -1 without one, else 0.
 int32_t app_Hw3dModeApply(void);

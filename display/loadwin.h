@@ -24,10 +24,6 @@ struct LoadwinProcess {
 };
 extern LoadwinProcess loadwin_Process;
 
-// Names kept for the rooms that still read them by name.
-inline AppLoadingState& app_Loading = loadwin_Process.app_Loading;
-inline float& app_LoadingFraction = loadwin_Process.app_LoadingFraction;
-
 // Outside 0..100 closes the window (when open) and returns 0. Otherwise
 // opens it when needed (-1 when that fails) and shows the percentage; an
 // unchanged percentage returns at once. Headless runs log each new

@@ -36,18 +36,6 @@ struct OtwProcess {
 };
 extern OtwProcess otw_Process;
 
-// Names kept for the rooms that still read them by name.
-inline DisplayState& otw_State = otw_Process.otw_State;
-inline int32_t& otw_DisplayOpen = otw_Process.otw_DisplayOpen;
-inline int32_t& otw_FixedMode = otw_Process.otw_FixedMode;
-inline float& otw_MouseScaleX = otw_Process.otw_MouseScaleX;
-inline float& otw_MouseScaleY = otw_Process.otw_MouseScaleY;
-inline int32_t& otw_ClientOffsetX = otw_Process.otw_ClientOffsetX;
-inline int32_t& otw_ClientOffsetY = otw_Process.otw_ClientOffsetY;
-
-// The screen's drawing surface descriptor, selected by otw_LockSurface.
-inline _DRAW_SURFACE& otw_ScreenSurface = otw_Process.otw_State.screen;
-
 // Flag bits of otw_SetDisplayMode: which arguments count.
 enum : int32_t {
     OTW_MODE_WIDTH = 0x01,

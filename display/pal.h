@@ -130,7 +130,7 @@ int32_t pal_CheckRemapFile(const uint8_t* data, int32_t size);
 // with the current matcher: rows 0..15 darken to black, rows 16..31 blend
 // towards the colour in the work record. Null when out of memory.
 uint8_t* pal_CreateShadeTable(void);
-// Remaps count pixels in place from pal_Second's palette to the current one.
+// Remaps count pixels in place from pal_Process.pal_Second's palette to the current one.
 void pal_BuildRemapTable(uint8_t* pixels, int32_t count);
 
 void pal_SetRgbMasks(uint32_t red, uint32_t green, uint32_t blue);
@@ -161,13 +161,6 @@ struct PalProcess {
     PalLightColour pal_LightColour = {255, 255, 255};
 };
 extern PalProcess pal_Process;
-
-// Names kept for the rooms that still read them by name.
-inline PalCurrentRecord& pal_Current = pal_Process.pal_Current;
-inline PalImageRecord& pal_Second = pal_Process.pal_Second;
-inline PalrefList& pal_Palrefs = pal_Process.pal_Palrefs;
-inline PalDrawTables& pal_DrawTables = pal_Process.pal_DrawTables;
-inline PalLightColour& pal_LightColour = pal_Process.pal_LightColour;
 
 void pal_SetAdjust(int32_t brightness, int32_t contrast, int32_t redGain, int32_t greenGain, int32_t blueGain);
 void pal_RebuildAllPalrefs(int32_t brightness, int32_t contrast, int32_t redGain, int32_t greenGain,

@@ -1,7 +1,7 @@
 // High-colour pixel tables: on 16-bit screens the 8-bit art is drawn through
 // tables that turn a palette index, and a light or haze level, into a pixel
 // of the screen's format. This module analyses the current pixel format (the
-// masks in vid_State), packs colours into it and builds those tables.
+// masks in vid_Process.vid_State), packs colours into it and builds those tables.
 #pragma once
 #include <cstdint>
 
@@ -48,7 +48,7 @@ struct PalHighColour {
 };
 extern PalHighColour pal_Hc;
 
-// Reads the current masks (vid_State) into the channel records, their
+// Reads the current masks (vid_Process.vid_State) into the channel records, their
 // packing order and the blend masks.
 void pal_DeriveSurfaceMasks(void);
 // Packs a colour into the current pixel format (top bits of each channel).

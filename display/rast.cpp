@@ -191,7 +191,7 @@ inline int64_t ApproxLength(int64_t a, int64_t b) {
 }  // namespace
 
 void poly_ResetState(void) {
-    PolySpanState& s = poly_SpanState;
+    PolySpanState& s = rast_Process.poly_SpanState;
     s.jitter = 0;
     s.levelOffset = 0;
     s.loadedShiftU = s.loadedShiftV = s.loadedLevelOffset = -1;
@@ -209,8 +209,8 @@ void poly_SetPixelMode(int32_t mode) {
     case POLY_MODE_32: g_spanTable = &span_Table32; break;
     default: poly_ResetState(); return;
     }
-    const int32_t before = poly_PixelMode;
-    poly_PixelMode = mode;
+    const int32_t before = rast_Process.poly_PixelMode;
+    rast_Process.poly_PixelMode = mode;
     poly_ResetState();
     // The two 8-bit loop families draw the same pixels, so the run log is
     // the one place where a switch between them shows.
@@ -219,19 +219,19 @@ void poly_SetPixelMode(int32_t mode) {
 }
 
 int32_t poly_SelectPixelMode(int32_t useMmx) {
-    int32_t bits = vid_State.bitsPerPixel;
+    int32_t bits = vid_Process.vid_State.bitsPerPixel;
     int32_t mode = bits == 32 ? POLY_MODE_32 : bits == 16 ? POLY_MODE_16 : useMmx ? POLY_MODE_8_MMX : POLY_MODE_8;
     poly_SetPixelMode(mode);
     return mode;
 }
 
 uint32_t poly_NextRandom(void) {
-    poly_RandomSeed = span_Random(poly_RandomSeed);
-    return poly_RandomSeed;
+    rast_Process.poly_RandomSeed = span_Random(rast_Process.poly_RandomSeed);
+    return rast_Process.poly_RandomSeed;
 }
 
 void poly_SetHazeColourA(int32_t red, int32_t green, int32_t blue) {
-    poly_HazeColour = ((uint32_t)red & 0xFF) << 16 | ((uint32_t)green & 0xFF) << 8 | ((uint32_t)blue & 0xFF);
+    rast_Process.poly_HazeColour = ((uint32_t)red & 0xFF) << 16 | ((uint32_t)green & 0xFF) << 8 | ((uint32_t)blue & 0xFF);
 }
 
 namespace {
@@ -239,10 +239,10 @@ namespace {
 // The triangle, as poly_DrawPolygon.
 KRX_AVX2_CLONES void DrawTriangle(const PolyVertex* a, const PolyVertex* b, const PolyVertex* c, uint8_t* destination,
                                   uintptr_t colour) {
-    PolySpanState& st = poly_SpanState;
+    PolySpanState& st = rast_Process.poly_SpanState;
     PolyTriangleRecord& t = g_tri;
     const SpanTable& table = *g_spanTable;
-    const _DRAW_SURFACE& surf = draw_CurrentSurface;
+    const _DRAW_SURFACE& surf = dsurf_Process.draw_CurrentSurface;
     st.jitter = 0x1460000;
 
     // The loops write pixels of the mode's size: on a surface of another
@@ -402,7 +402,7 @@ KRX_AVX2_CLONES void DrawTriangle(const PolyVertex* a, const PolyVertex* b, cons
 
 void poly_DrawPolygonTex(const PolyVertex* a, const PolyVertex* b, const PolyVertex* c, uint8_t* destination,
                          uintptr_t colour, uint32_t flags) {
-    poly_SpanState.renderFlags = flags;
+    rast_Process.poly_SpanState.renderFlags = flags;
     poly_DrawPolygon(a, b, c, destination, colour);
 }
 

@@ -116,17 +116,11 @@ struct RastProcess {
 };
 extern RastProcess rast_Process;
 
-// Names the span loops and the rooms read (each a name for a member).
-inline PolySpanState& poly_SpanState = rast_Process.poly_SpanState;
-inline int32_t& poly_PixelMode = rast_Process.poly_PixelMode;
-inline uint32_t& poly_RandomSeed = rast_Process.poly_RandomSeed;
-inline uint32_t& poly_HazeColour = rast_Process.poly_HazeColour;
-
 // Selects the span table of mode 1, 2, 3 or 5 and clears the span state; any
 // other number only clears the state.
 void poly_SetPixelMode(int32_t mode);
 // 5 at 32 bits, 3 at 16, at 8 bits 2 when useMmx is nonzero, else 1 (the
-// depth of vid_State); sets and returns it.
+// depth of vid_Process.vid_State); sets and returns it.
 int32_t poly_SelectPixelMode(int32_t useMmx);
 void poly_ResetState(void);
 

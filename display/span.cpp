@@ -8,7 +8,7 @@
 #include "display/rast.h"
 
 int32_t span_SetupTexture(SpanParams& p, uint32_t needs) {
-    PolySpanState& st = poly_SpanState;
+    PolySpanState& st = rast_Process.poly_SpanState;
     if ((needs & SPAN_NEEDS_TEXTURE) && !p.texture) return -1;
     const int32_t su = std::clamp(st.textureShiftU, 0, 16);
     const int32_t sv = std::clamp(st.textureShiftV, 0, 16);
@@ -35,10 +35,10 @@ int32_t span_SetupTexture(SpanParams& p, uint32_t needs) {
 
 int32_t span_Setup8(SpanParams& p, uint32_t needs) {
     if (span_SetupTexture(p, needs) != 0) return -1;
-    const PolySpanState& st = poly_SpanState;
+    const PolySpanState& st = rast_Process.poly_SpanState;
     p.shade = st.shadeTable;
     p.shadeMaxRow = std::clamp(st.shadeRows, 1, 256) - 1;
-    p.translucency = draw_Context.shadeTable;
+    p.translucency = dsurf_Process.draw_Context.shadeTable;
     p.blend = st.blendTable;
     if ((needs & SPAN_NEEDS_SHADE) && !p.shade) return -1;
     if ((needs & SPAN_NEEDS_TRANSLUCENCY) && !p.translucency) return -1;

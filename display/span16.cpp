@@ -12,14 +12,14 @@
 
 int32_t span_Setup16(SpanParams& p, uint32_t needs) {
     if (span_SetupTexture(p, needs) != 0) return -1;
-    PolySpanState& st = poly_SpanState;
+    PolySpanState& st = rast_Process.poly_SpanState;
     // The tables of the current palette reference; without one, the
     // screen's own palette pixels.
-    const void* master = pal_DrawTables.master ? pal_DrawTables.master : (const void*)pal_Hc.palette16;
+    const void* master = pal_Process.pal_DrawTables.master ? pal_Process.pal_DrawTables.master : (const void*)pal_Hc.palette16;
     const uint32_t mask = pal_Hc.blendMask1 & 0xFFFF;
-    if (master != st.loadedMaster || pal_DrawTables.shade16 != st.loadedShade16 || mask != st.loadedMask16) {
+    if (master != st.loadedMaster || pal_Process.pal_DrawTables.shade16 != st.loadedShade16 || mask != st.loadedMask16) {
         st.loadedMaster = master;
-        st.loadedShade16 = pal_DrawTables.shade16;
+        st.loadedShade16 = pal_Process.pal_DrawTables.shade16;
         st.loadedMask16 = mask;
     }
     p.pal16 = static_cast<const uint32_t*>(st.loadedMaster);

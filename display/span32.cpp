@@ -16,10 +16,10 @@
 
 int32_t span_Setup32(SpanParams& p, uint32_t needs) {
     if (span_SetupTexture(p, needs) != 0) return -1;
-    PolySpanState& st = poly_SpanState;
-    if (pal_DrawTables.master != st.loadedMaster) st.loadedMaster = pal_DrawTables.master;
+    PolySpanState& st = rast_Process.poly_SpanState;
+    if (pal_Process.pal_DrawTables.master != st.loadedMaster) st.loadedMaster = pal_Process.pal_DrawTables.master;
     p.master = static_cast<const int16_t(*)[4]>(st.loadedMaster);
-    for (int c = 0; c < 3; c++) p.haze[c] = (int16_t)(((poly_HazeColour >> (8 * c)) & 0xFF) << 7);
+    for (int c = 0; c < 3; c++) p.haze[c] = (int16_t)(((rast_Process.poly_HazeColour >> (8 * c)) & 0xFF) << 7);
     if ((needs & SPAN_NEEDS_MASTER) && !p.master) return -1;
     return 0;
 }

@@ -28,7 +28,6 @@ struct VideoState {
     int32_t display24;        // the screen runs at 24 bits, drawing at 32
 };
 
-
 // What the frame being drawn has cost so far: every blit adds its source
 // bytes, every string drawn adds one text. Cleared once the frame is shown.
 struct VidFrameCounters {
@@ -41,10 +40,6 @@ struct VidProcess {
     VidFrameCounters vid_FrameCounters{};
 };
 extern VidProcess vid_Process;
-
-// Names kept for the rooms that still read them by name.
-inline VideoState& vid_State = vid_Process.vid_State;
-inline VidFrameCounters& vid_FrameCounters = vid_Process.vid_FrameCounters;
 
 void vid_Init(void);
 // Set modes; 0, or -1 when refused. The first three first store the

@@ -38,7 +38,7 @@ void app_MousePoll(void) {
     t.x = x;
     t.y = y;
     if (t.centring) {
-        int32_t w = otw_ScreenSurface.width, h = otw_ScreenSurface.height;
+        int32_t w = otw_Process.otw_State.screen.width, h = otw_Process.otw_State.screen.height;
         if (x < w / 2) t.dirLeft = 1;
         if (x > w / 2) t.dirRight = 1;
         if (y < h / 2) t.dirUp = 1;

@@ -108,7 +108,7 @@ int32_t mnu_ContestPictureDecode(uint8_t* buffer, int32_t size) {
     pal_SetRgbMasks(0x7C00, 0x3E0, 0x1F);
     auto* picture = static_cast<uint16_t*>(pcx_LoadIntoBuffer(buffer, size, 16));
     if (!picture) return 0;
-    const int32_t w = pal_Second.width, h = pal_Second.height;
+    const int32_t w = pal_Process.pal_Second.width, h = pal_Process.pal_Second.height;
     const uint32_t bytes = (uint32_t)w * (uint32_t)h * 2;
     auto* background = static_cast<uint16_t*>(mem_AllocEx(bytes, 4, "mnu CONTEST BG"));
     if (background) memcpy(background, picture, bytes);

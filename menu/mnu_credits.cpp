@@ -157,7 +157,7 @@ void mnu_CreditsDraw(MnuContext* c, const char* windowName) {
     MnuCreditsState& s = menu_Process.mnu_credits.mnu_Credits;
     if (!s.first || !s.running || !s.stepPending) return;
     s.stepPending = 0;
-    const _DRAW_SURFACE screen = otw_ScreenSurface;
+    const _DRAW_SURFACE screen = otw_Process.otw_State.screen;
     if (!screen.base) return;
     s.viewport.base = screen.base;
     s.viewport.bytesPerRow = screen.bytesPerRow;

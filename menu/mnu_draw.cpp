@@ -37,14 +37,14 @@ MnuRect ButtonRect(const MnuButton* b) { return MnuRect{b->x, b->y, b->x + b->wi
 // Depth of the image's picture as drawn: its display copy is in the screen's
 // format; the picture as loaded is 5-5-5.
 int32_t PictureDepth(const MnuImage* im) {
-    if (im->displayCopy) return otw_ScreenSurface.bytesPerPixel == 4 ? 32 : 16;
+    if (im->displayCopy) return otw_Process.otw_State.screen.bytesPerPixel == 4 ? 32 : 16;
     return 15;
 }
 
 void BlitTo(const uint8_t* source, int32_t rowWidth, int32_t rows, int32_t depth, int32_t destX, int32_t destY,
             int32_t width, int32_t height, int32_t sourceX, int32_t sourceY) {
-    if (!source || !draw_CurrentSurface.base) return;
-    draw_SetBlitDest(draw_CurrentSurface.base, kScreenRow);
+    if (!source || !dsurf_Process.draw_CurrentSurface.base) return;
+    draw_SetBlitDest(dsurf_Process.draw_CurrentSurface.base, kScreenRow);
     draw_SetBlitSource(const_cast<uint8_t*>(source), rowWidth);
     draw_SetBlitSourceRows(rows);
     draw_BlitRect(destX, destY, width, height, sourceX, sourceY, depth, 1);
@@ -345,7 +345,7 @@ void mnu_ImageAreasDraw(MnuContext* c) {
         if (!w || !(w->flags & MNU_WINDOW_SHOWN)) continue;
         int32_t width = a->right - a->left, height = a->bottom - a->top;
         int32_t depth = a->image && !a->image->displayCopy ? 15 : a->bitsPerPixel;
-        if (a->image && a->image->displayCopy && otw_ScreenSurface.bytesPerPixel == 4) depth = 32;
+        if (a->image && a->image->displayCopy && otw_Process.otw_State.screen.bytesPerPixel == 4) depth = 32;
         BlitTo(reinterpret_cast<const uint8_t*>(a->framePixels), width, height, depth, w->x + a->left,
                w->y + a->top, width, height, 0, 0);
         a->flags &= ~MNU_IMAGE_AREA_REDRAW;
@@ -373,7 +373,7 @@ void mnu_TextAreaLink(MnuContext* c, const char* areaName, const char* linkedNam
 
 int32_t mnu_ImageConvert(MnuImage* image) {
     if (!image || !image->pixels) return -1;
-    const int32_t bytes = otw_ScreenSurface.bytesPerPixel;
+    const int32_t bytes = otw_Process.otw_State.screen.bytesPerPixel;
     if (bytes != 2 && bytes != 4) return -1;
     if (image->displayCopy) {
         mem_Free(image->displayCopy);
@@ -386,7 +386,7 @@ int32_t mnu_ImageConvert(MnuImage* image) {
     // The blit writes every pixel; a 32-bit copy gets only the low half of
     // each from the 5-5-5 source, so its high half must start clear.
     if (bytes == 4) memset(copy, 0, static_cast<size_t>(size));
-    const _DRAW_SURFACE saved = draw_CurrentSurface;
+    const _DRAW_SURFACE saved = dsurf_Process.draw_CurrentSurface;
     _DRAW_SURFACE d;
     draw_InitSurfaceDesc(&d, copy, image->width, image->height, bytes);
     draw_SelectSurface(&d);
@@ -473,8 +473,8 @@ void mnu_PopupRectSet(int32_t x, int32_t y, int32_t width, int32_t height, int32
 
 void mnu_PopupRender(MnuContext* c, MnuPopup* popup) {
     MnuPopup* p = popup ? popup : &menu_Process.mnu_draw.mnu_Popup;
-    if (draw_CurrentSurface.base) {
-        draw_SetBlitDest(draw_CurrentSurface.base, kScreenRow);
+    if (dsurf_Process.draw_CurrentSurface.base) {
+        draw_SetBlitDest(dsurf_Process.draw_CurrentSurface.base, kScreenRow);
         draw_BevelPanelAt(p->rect.left - 8, p->rect.top - 8, p->rect.right - p->rect.left + 16,
                           p->rect.bottom - p->rect.top + 16, p->style);
     }

@@ -296,7 +296,7 @@ void MarkerDraw(void) {
         MnuFont* f = menu_Process.mnu_tables.mnu_Context ? mnu_FontFind(menu_Process.mnu_tables.mnu_Context, "ARIAL12") : nullptr;
         MnuRgb c = f ? f->colours[2] : MnuRgb{};
         if (!f) c.red = c.green = c.blue = 255;
-        const _DRAW_SURFACE& screen = otw_ScreenSurface;
+        const _DRAW_SURFACE& screen = otw_Process.otw_State.screen;
         if (!screen.base) return;
         int32_t value = screen.bytesPerPixel == 2 ? ((c.red >> 3) << 10 | (c.green >> 3) << 5 | (c.blue >> 3))
                                                    : (c.red << 16 | c.green << 8 | c.blue);

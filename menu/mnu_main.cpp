@@ -35,13 +35,13 @@
 
 namespace {
 
-bool Windowed(void) { return otw_State.windowed != 0; }
+bool Windowed(void) { return otw_Process.otw_State.windowed != 0; }
 
 // The 3D card's answer for 1024 x 768 x 16: 0 when it has the mode, -1
 // when it has not, 1 when no card driver is loaded.
 int32_t Card1024(void) {
-    if (!hw3d_Loaded || !hw3d_Descriptor.modeTest) return 1;
-    return hw3d_Descriptor.modeTest(1024, 768, 16, 0) == 0 ? 0 : -1;
+    if (!hw3d_Process.hw3d_Loaded || !hw3d_Process.hw3d_Descriptor.modeTest) return 1;
+    return hw3d_Process.hw3d_Descriptor.modeTest(1024, 768, 16, 0) == 0 ? 0 : -1;
 }
 
 void CursorsForMode(void) {
@@ -117,7 +117,7 @@ void mnu_DisplaySetup(void) {
     int32_t force = menu_Process.mnu_main.movieMode ? OTW_MODE_FORCE : 0;
     if (settings_Process.app_Settings.menuWindowed)
         otw_SetDisplayMode(-33 | force, 640, 480, 2, 1, 0);
-    else if (Windowed() || hw3d_Active || menu_Process.mnu_main.movieMode)
+    else if (Windowed() || hw3d_Process.hw3d_Active || menu_Process.mnu_main.movieMode)
         // A card flight may now end full screen: the menus still take the
         // software display back from the card, as they did when every card
         // flight ran in a window.
@@ -201,7 +201,7 @@ void mnu_ScreenDraw(MnuPageRoutine body) {
 void mnu_IdleRoutine(void) {
     if (menu_Process.mnu_main.mnu_FirstEntry) {
         if (Windowed())
-            app_LoadingProgressSet(75 + (int32_t)(25.0f * app_LoadingFraction));
+            app_LoadingProgressSet(75 + (int32_t)(25.0f * loadwin_Process.app_LoadingFraction));
         else
             app_LoadingProgressSet(101);
     }

@@ -217,7 +217,7 @@ void MapPage(void) {
     mnu_Draw(c);
     mnu_WindowTextDraw(c, "WndMap");
     mnu_ImageAreasDraw(c);
-    _DRAW_SURFACE& s = draw_CurrentSurface;
+    _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     if (m.redraw && s.base && m.picture && (s.bytesPerPixel == 2 || s.bytesPerPixel == 4)) {
         const uint8_t* px = mnu_ImagePicture(m.picture);
         if (px && m.picture->displayCopy) {

@@ -9,6 +9,7 @@
 #include "base/mem.h"
 #include "display/draw_line.h"
 #include "display/hw3d.h"
+#include "display/hw3dlist.h"
 #include "input/inmapfile.h"
 #include "input/input_state.h"
 #include "menu/option.h"
@@ -145,10 +146,10 @@ void Flip(int32_t* v) { *v = *v ? 0 : 1; }
 
 // The 3D layer's start status: the selected driver's load result, -8 (not
 // detected) without one.
-int32_t StartStatus(void) { return menu_Process.mnu_option.mnu_Option.card ? app_Hw3dLoadResult : -8; }
+int32_t StartStatus(void) { return menu_Process.mnu_option.mnu_Option.card ? hw3dlist_Process.app_Hw3dLoadResult : -8; }
 
 bool CardMode(int32_t width, int32_t height, int32_t bits, int32_t depthBuffer) {
-    return hw3d_Loaded && hw3d_Descriptor.modeTest && hw3d_Descriptor.modeTest(width, height, bits, depthBuffer) == 0;
+    return hw3d_Process.hw3d_Loaded && hw3d_Process.hw3d_Descriptor.modeTest && hw3d_Process.hw3d_Descriptor.modeTest(width, height, bits, depthBuffer) == 0;
 }
 
 void ThreeDRows(void) {
@@ -555,11 +556,11 @@ void cbOptTog(int32_t argument) {
     case 26: {
         if (!o.card) break;
         _APP_HW3D_ENTRY* e = code == 25 ? o.card->prev : o.card->next;
-        if (!e) e = code == 25 ? app_Hw3dList.tail : app_Hw3dList.head;
+        if (!e) e = code == 25 ? hw3dlist_Process.app_Hw3dList.tail : hw3dlist_Process.app_Hw3dList.head;
         if (!e) break;
         app_Hw3dSelect(e);
         app_Hw3dModeApply();
-        o.card = app_Hw3dSelected;
+        o.card = hw3dlist_Process.app_Hw3dSelected;
         if (e->fileName) snprintf(s.HW3D_DLL_FILENAME, sizeof s.HW3D_DLL_FILENAME, "%s", e->fileName);
         s.BITDEPTH_HARDWARE = 16;
         break;
@@ -627,7 +628,7 @@ void cbOptVidQuestion(int32_t) {
     if (status == -8) {
         const char* t = Str("OPT_3D_NOTDETECTED");
         DialogLine(0, t != nullptr, "%s", t);
-    } else if (hw3d_Loaded && hw3d_Descriptor.option && hw3d_Descriptor.option(4, 0)) {
+    } else if (hw3d_Process.hw3d_Loaded && hw3d_Process.hw3d_Descriptor.option && hw3d_Process.hw3d_Descriptor.option(4, 0)) {
         const char* sli = Str("OPT_SLI");
         DialogLine(0, driver && detected && sli, "%s: %s (%s)", driver, detected, sli);
     } else {
@@ -805,7 +806,7 @@ void mnu_OptionEnter(void) {
 
     if (settings_Process.app_Settings.GAME_RESOLUTION == 2 && !menu_Process.mnu_main.mnu_Allow1024) settings_Process.app_Settings.GAME_RESOLUTION = 1;
     o.joystick = ejoy_InfoFindByGuid(settings_Process.app_Settings.JOYSTICK_INSTANCE);
-    o.card = app_Hw3dSelected;
+    o.card = hw3dlist_Process.app_Hw3dSelected;
     o.page = 1;
     mnu_OptPageChange(0);
     o.keyWatch = ekey_WatchdogAdd(mnu_OptKeyWatch);

@@ -54,11 +54,11 @@ void ViewSave(ViewWords* w) {
     w->placed = view_Process.view_Words.cameraPlaced;
     w->nearPlane = view_Process.view_NearPlane;
     w->nearDistance = ViewNearDistance;
-    w->surface = draw_CurrentSurface;
+    w->surface = dsurf_Process.draw_CurrentSurface;
     w->shadeTables[0] = frame_Process.render_ShadeTables[0];
     w->shadeTables[1] = frame_Process.render_ShadeTables[1];
-    w->spanShade = poly_SpanState.shadeTable;
-    w->spanRows = poly_SpanState.shadeRows;
+    w->spanShade = rast_Process.poly_SpanState.shadeTable;
+    w->spanRows = rast_Process.poly_SpanState.shadeRows;
 }
 
 void ViewRestore(const ViewWords& w) {
@@ -73,14 +73,14 @@ void ViewRestore(const ViewWords& w) {
     draw_SelectSurface(&w.surface);
     frame_Process.render_ShadeTables[0] = w.shadeTables[0];
     frame_Process.render_ShadeTables[1] = w.shadeTables[1];
-    poly_SpanState.shadeTable = w.spanShade;
-    poly_SpanState.shadeRows = w.spanRows;
+    rast_Process.poly_SpanState.shadeTable = w.spanShade;
+    rast_Process.poly_SpanState.shadeRows = w.spanRows;
 }
 
 // The preview rectangle over the current screen buffer; the projection
 // centre is the rectangle's middle.
 void SurfaceSetUp(void) {
-    const _DRAW_SURFACE& screen = otw_ScreenSurface;
+    const _DRAW_SURFACE& screen = otw_Process.otw_State.screen;
     _DRAW_SURFACE& s = menu_Process.mnu_preview.mnu_PreviewSurface;
     draw_InitSurfaceDesc(&s, screen.base, 640, 480, 2);
     if (screen.base && screen.width == 640 && screen.height == 480 && screen.bytesPerPixel == 2)
@@ -142,7 +142,7 @@ void StoresUnhang(std::vector<PartSwap>* swaps) {
 }  // namespace
 
 void mnu_LoadoutPreviewSetUp(void) {
-    pal_LightColour = {255, 255, 255};
+    pal_Process.pal_LightColour = {255, 255, 255};
     pal_RebuildAllPalrefs(128, 128, 128, 128, 128);
     if (menu_Process.mnu_preview.mnu_PreviewPalette) pal_SelectPalref(menu_Process.mnu_preview.mnu_PreviewPalette, 1);
     pal_SelectMatcher(PAL_MATCH_UNFLAGGED);
@@ -180,8 +180,8 @@ int32_t mnu_LoadoutPreviewDraw(_PAK_HEADER* model, int32_t yaw, int32_t pitch, i
     poly_SetPixelMode(POLY_MODE_16);
     if (menu_Process.mnu_preview.shadeTable) {
         frame_Process.render_ShadeTables[0] = frame_Process.render_ShadeTables[1] = menu_Process.mnu_preview.shadeTable;
-        poly_SpanState.shadeTable = menu_Process.mnu_preview.shadeTable;
-        poly_SpanState.shadeRows = PAL_SHADE_ROWS;
+        rast_Process.poly_SpanState.shadeTable = menu_Process.mnu_preview.shadeTable;
+        rast_Process.poly_SpanState.shadeRows = PAL_SHADE_ROWS;
     }
     _PAK_HEADER* aircraftModel = sim_ClientLevel.ord.ord_AircraftModel;
     sim_ClientLevel.ord.ord_AircraftModel = model;

@@ -192,7 +192,7 @@ void ReadFonts(MnuContext* c) {
             if (bf) {
                 *bf = BitmapFont{};
                 if (font_Load(font.file, bf, FONT_LOAD_SCAN) == 0) {
-                    pal_GreyRemap(bf->image, pal_Second.palette, bf->width * bf->height);
+                    pal_GreyRemap(bf->image, pal_Process.pal_Second.palette, bf->width * bf->height);
                     font.block.font = bf;
                     font.block.lineHeight = font_State.textHeight;
                 } else {
@@ -471,7 +471,7 @@ void mnu_StringResolve(MnuContext* c, MnuString* s) {
 }
 
 void mnu_LoadProgress(int32_t percent) {
-    app_LoadingFraction = static_cast<float>(percent) * 0.01f;
+    loadwin_Process.app_LoadingFraction = static_cast<float>(percent) * 0.01f;
     mnu_Idle();
 }
 

@@ -233,8 +233,8 @@ int32_t mnu_ImageLoad(MnuImage* image) {
     auto* pixels = static_cast<uint16_t*>(pcx_LoadImageEx(image->file, 16));
     if (!pixels) return -1;
     image->pixels = pixels;
-    image->width = pal_Second.width;
-    image->height = pal_Second.height;
+    image->width = pal_Process.pal_Second.width;
+    image->height = pal_Process.pal_Second.height;
     image->bitsPerPixel = 16;
     image->byteSize = image->width * image->height * 2;
     mnu_Idle();

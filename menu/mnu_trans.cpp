@@ -91,8 +91,8 @@ void MaskShape(MnuTransition& t, const MnuShape* shape) {
     memset(t.mask, 0, static_cast<size_t>(t.pageSize));
     if (!shape || !shape->triangles || !shape->vertices || shape->triangleCount <= 0) return;
     uint8_t* bytes = reinterpret_cast<uint8_t*>(t.mask);
-    const _DRAW_SURFACE saved = draw_CurrentSurface;
-    const int32_t savedMode = poly_PixelMode;
+    const _DRAW_SURFACE saved = dsurf_Process.draw_CurrentSurface;
+    const int32_t savedMode = rast_Process.poly_PixelMode;
     _DRAW_SURFACE d;
     draw_InitSurfaceDesc(&d, bytes, t.width, t.height, 1);
     draw_SelectSurface(&d);
@@ -145,7 +145,7 @@ constexpr int32_t kSaveBytesPerPixel = 4;
 
 // Locks the screen unless it is already; false without pixels.
 bool Lock(bool* didLock) {
-    *didLock = !otw_State.locked;
+    *didLock = !otw_Process.otw_State.locked;
     return otw_LockSurface() != nullptr;
 }
 
@@ -155,7 +155,7 @@ void Unlock(bool didLock) {
 
 void SaveUnder(int32_t x, int32_t y) {
     menu_Process.mnu_trans.saved.valid = 0;
-    const _DRAW_SURFACE& s = otw_ScreenSurface;
+    const _DRAW_SURFACE& s = otw_Process.otw_State.screen;
     if (!s.base || !menu_Process.mnu_trans.mnu_Cursor.saveUnder) return;
     const int32_t bpp = s.bytesPerPixel;
     int32_t w = menu_Process.mnu_trans.mnu_Cursor.width, h = menu_Process.mnu_trans.mnu_Cursor.frameHeight;
@@ -171,7 +171,7 @@ void SaveUnder(int32_t x, int32_t y) {
 }
 
 void RestoreUnder(void) {
-    const _DRAW_SURFACE& s = otw_ScreenSurface;
+    const _DRAW_SURFACE& s = otw_Process.otw_State.screen;
     if (!menu_Process.mnu_trans.saved.valid || !s.base || !menu_Process.mnu_trans.mnu_Cursor.saveUnder || s.bytesPerPixel != menu_Process.mnu_trans.saved.bytesPerPixel) return;
     if (menu_Process.mnu_trans.saved.x + menu_Process.mnu_trans.saved.width > s.width || menu_Process.mnu_trans.saved.y + menu_Process.mnu_trans.saved.height > s.height) return;
     const int32_t bpp = menu_Process.mnu_trans.saved.bytesPerPixel;
@@ -220,7 +220,7 @@ void mnu_TransitionSet(MnuContext* c, int32_t kind, const char* windowName, MnuP
     if (soundName && soundName[0]) mnu_SoundEventPlay(c, soundName);
     uint8_t* pixels = otw_LockSurface();
     if (pixels) {
-        const _DRAW_SURFACE& s = otw_ScreenSurface;
+        const _DRAW_SURFACE& s = otw_Process.otw_State.screen;
         const int32_t bpp = s.bytesPerPixel > 0 ? s.bytesPerPixel : 1;
         const int64_t size = static_cast<int64_t>(s.bytesPerRow) * s.height;
         if (size > 0 && size <= INT32_MAX) {
@@ -282,7 +282,7 @@ void mnu_TransitionDraw(void) {
     MnuTransition& t = menu_Process.mnu_trans.mnu_Transition;
     uint8_t* pixels = otw_LockSurface();
     if (pixels && t.inPage && t.mask) {
-        const _DRAW_SURFACE& s = otw_ScreenSurface;
+        const _DRAW_SURFACE& s = otw_Process.otw_State.screen;
         const int32_t bpp = s.bytesPerPixel;
         const int64_t size = static_cast<int64_t>(s.bytesPerRow) * s.height;
         if (bpp > 0 && size == t.pageSize) {
@@ -314,7 +314,7 @@ int32_t mnu_CursorSet(MnuContext* c, const char* name) {
         mnu_CursorImageSet(c, cur->imageName, im->frameCount, cur->frameDelay);
         mnu_CursorHotSpotSet(cur->hotX, cur->hotY);
     }
-    if (otw_State.windowed) {
+    if (otw_Process.otw_State.windowed) {
         mnu_CursorHotSpotClear();
         mnu_CursorHide();
         app_CursorShowLoop();
@@ -324,7 +324,7 @@ int32_t mnu_CursorSet(MnuContext* c, const char* name) {
 
 void mnu_CursorImageSet(MnuContext* c, const char* imageName, int32_t frames, int32_t delay) {
     MnuCursorState& k = menu_Process.mnu_trans.mnu_Cursor;
-    if (otw_State.windowed) {
+    if (otw_Process.otw_State.windowed) {
         HooksRemove();
         mnu_CursorHide();
         app_CursorShowLoop();
@@ -346,7 +346,7 @@ void mnu_CursorImageSet(MnuContext* c, const char* imageName, int32_t frames, in
     k.frame = picture;
     k.width = im->width;
     k.frameHeight = im->height / frames;
-    k.bitsPerPixel = im->displayCopy ? otw_ScreenSurface.bytesPerPixel * 8 : 16;
+    k.bitsPerPixel = im->displayCopy ? otw_Process.otw_State.screen.bytesPerPixel * 8 : 16;
     menu_Process.mnu_trans.pictureDepth = im->displayCopy ? k.bitsPerPixel : 15;
     k.frameCount = frames;
     k.delay = delay;
@@ -387,7 +387,7 @@ void mnu_CursorDrawHook(int32_t width, int32_t height) {
     bool didLock;
     if (!Lock(&didLock)) return;
     SaveUnder(k.x, k.y);
-    const _DRAW_SURFACE& s = otw_ScreenSurface;
+    const _DRAW_SURFACE& s = otw_Process.otw_State.screen;
     draw_SetBlitDest(s.base, s.bytesPerRow / (s.bytesPerPixel > 0 ? s.bytesPerPixel : 1));
     draw_SetBlitSource(const_cast<uint8_t*>(k.picture), k.width);
     draw_SetBlitSourceRows(k.frameHeight * k.frameCount);

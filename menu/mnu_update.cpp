@@ -670,7 +670,7 @@ void mnu_ImageAreaLink(MnuContext* c, MnuImageArea* a) {
     if (!im->pixels && !im->displayCopy && mnu_ImageLoad(im) != 0) return;
     const uint8_t* picture = mnu_ImagePicture(im);
     const int32_t frames = FrameCount(im);
-    const int32_t bytes = im->displayCopy && otw_ScreenSurface.bytesPerPixel == 4 ? 4 : 2;
+    const int32_t bytes = im->displayCopy && otw_Process.otw_State.screen.bytesPerPixel == 4 ? 4 : 2;
     a->bitsPerPixel = bytes * 8;
     if (a->lastFrame == -1) a->lastFrame = frames - 1;
     a->bytesPerFrame = bytes * im->height * im->width / frames;

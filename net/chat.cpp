@@ -48,7 +48,7 @@ const char* Text(uint32_t n) {
 
 // Layout units are a 640-wide screen.
 int32_t Scaled(int32_t v) {
-    const int64_t scale = draw_CurrentSurface.widthScale ? draw_CurrentSurface.widthScale / 2 : 65536;
+    const int64_t scale = dsurf_Process.draw_CurrentSurface.widthScale ? dsurf_Process.draw_CurrentSurface.widthScale / 2 : 65536;
     return (int32_t)(((int64_t)v * scale) >> 16);
 }
 
@@ -109,16 +109,16 @@ const char* Label(void) {
 
 void Panel(void) {
     const int32_t x = Scaled(10), y = Scaled(90), w = Scaled(300), h = Scaled(23);
-    if (hw3d_Active && hw3d_Descriptor.shadedRect) {
+    if (hw3d_Process.hw3d_Active && hw3d_Process.hw3d_Descriptor.shadedRect) {
         otw_UnlockSurface();
-        hw3d_Descriptor.shadedRect(x, y, x + w, y + h, PANEL_COLOUR);
+        hw3d_Process.hw3d_Descriptor.shadedRect(x, y, x + w, y + h, PANEL_COLOUR);
         otw_LockSurface();
         return;
     }
-    draw_Context.destX = x;
-    draw_Context.destY = y;
-    draw_Context.width = w;
-    draw_Context.height = h;
+    dsurf_Process.draw_Context.destX = x;
+    dsurf_Process.draw_Context.destY = y;
+    dsurf_Process.draw_Context.width = w;
+    dsurf_Process.draw_Context.height = h;
     draw_FillRectSlot(PANEL_COLOUR);
 }
 

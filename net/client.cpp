@@ -1058,9 +1058,9 @@ void Client_Draw(void) {
     Client_MapCloseOnSwitch(switches);
     sim_Flight.plane_player.plane_FrameAsk.shake = 0.0f;
     // A card shows its frame at the swap; its after-swap entry follows.
-    if (hw3d_Active) {
-        if (hw3d_Descriptor.swap) hw3d_Descriptor.swap();
-        if (hw3d_Descriptor.afterSwap) hw3d_Descriptor.afterSwap();
+    if (hw3d_Process.hw3d_Active) {
+        if (hw3d_Process.hw3d_Descriptor.swap) hw3d_Process.hw3d_Descriptor.swap();
+        if (hw3d_Process.hw3d_Descriptor.afterSwap) hw3d_Process.hw3d_Descriptor.afterSwap();
     }
     if (net_Flight.client.Client.fadeInPending || net_Process.client.Client_PaletteFadeRequest) {
         net_Flight.client.Client.fadeInPending = 0;

@@ -137,13 +137,13 @@ void Server_PlaneCountersClear(void) {
 }
 
 int32_t Server_WindowTitleText(char* out, size_t cap, int32_t minimised) {
-    if (world_Process.level.level_GameMode.sharedProcess || (net_Flight.server.Server.frame & 31) != 0 || hw3d_Active) return 0;
+    if (world_Process.level.level_GameMode.sharedProcess || (net_Flight.server.Server.frame & 31) != 0 || hw3d_Process.hw3d_Active) return 0;
     if (minimised) {
         snprintf(out, cap, "%ld/%ld %s", (long)net_Flight.server.Server.playerCount,
                  (long)net_Flight.server.Server.peakPlayers, settings_Process.app_Settings.HOST_GAME_NAME);
         return 1;
     }
-    if (!vid_State.modeSetDone) return 0;
+    if (!vid_Process.vid_State.modeSetDone) return 0;
     snprintf(out, cap, "%s", app_Process.app_Title);
     return 1;
 }
@@ -197,7 +197,7 @@ int32_t Server_ConsoleKeys(void) {
         return 1;
     }
     if (input_Screen.ekey.ekey_PressedTable[(uint8_t)'V'] && input_Screen.ekey.ekey_StateTable[VK_CONTROL]) {
-        otw_SetDisplayMode(OTW_MODE_WINDOWED, 0, 0, 0, !vid_State.windowed, 0);
+        otw_SetDisplayMode(OTW_MODE_WINDOWED, 0, 0, 0, !vid_Process.vid_State.windowed, 0);
         level_PaletteApply();
         pal_BuildHighColourTables();
     } else if (input_Screen.ekey.ekey_PressedTable[VK_F3] || input_Screen.ekey.ekey_PressedTable[VK_F4] || input_Screen.ekey.ekey_PressedTable[VK_F5] ||

@@ -268,8 +268,8 @@ void level_ClientModelsFree(void) {
     // The flight's shade table goes with the client's memory: nothing may
     // draw through it afterwards.
     if (world_Flight.level.level_ShadeTable) {
-        if (draw_Context.shadeTable == world_Flight.level.level_ShadeTable) draw_Context.shadeTable = nullptr;
-        if (poly_SpanState.shadeTable == world_Flight.level.level_ShadeTable) poly_SpanState.shadeTable = nullptr;
+        if (dsurf_Process.draw_Context.shadeTable == world_Flight.level.level_ShadeTable) dsurf_Process.draw_Context.shadeTable = nullptr;
+        if (rast_Process.poly_SpanState.shadeTable == world_Flight.level.level_ShadeTable) rast_Process.poly_SpanState.shadeTable = nullptr;
         world_Flight.level.level_ShadeTable = nullptr;
     }
     if (world_Process.level.level_Markers.clientStart && world_Process.level.level_Markers.clientEnd)

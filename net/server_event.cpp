@@ -309,7 +309,7 @@ void Server_QueueObjectEvent(const ObjectRecord* object, uint32_t flag) {
     m.remove = flag;
     m.key = object->serial;
     if (flag == 0) {
-        m.colour = draw_Context.slots[DEBUG_PATH_COLOUR_SLOT].index;
+        m.colour = dsurf_Process.draw_Context.slots[DEBUG_PATH_COLOUR_SLOT].index;
         m.position = VecOf(object->position);
     }
     Queue(SERVER_TO_ALL, 0, -1, RETRIES_LONG, 0, nullptr,

@@ -49,7 +49,7 @@ void Text(const char* text, const BitmapFont* font, int32_t x, int32_t y) {
 }
 
 void RightText(const char* text, const BitmapFont* font, int32_t y) {
-    Text(text, font, draw_CurrentSurface.width - RIGHT_MARGIN - font_StringWidth(text, font), y);
+    Text(text, font, dsurf_Process.draw_CurrentSurface.width - RIGHT_MARGIN - font_StringWidth(text, font), y);
 }
 
 void Clock(char* out, size_t cap, const char* colour, const char* item, uint32_t ticks) {
@@ -228,7 +228,7 @@ void InputLineDraw(const BitmapFont* font) {
 void Server_StatusPageDraw(void) {
     if (app_Process.app_MainHwnd && plat_WindowIsMinimized(app_Process.app_MainHwnd)) return;
     const BitmapFont* small = world_Flight.level.level_Fonts[0];
-    if (!small || !draw_CurrentSurface.base) return;
+    if (!small || !dsurf_Process.draw_CurrentSurface.base) return;
     net_Process.server_page.Server_PageToggle ^= 1;
     PageColoursSet();
     uint8_t savedOffset = font_State.colourOffset;

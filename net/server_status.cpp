@@ -57,7 +57,7 @@ void Server_StatsFrameEnd(void) {
 }
 
 void Server_LoadGraphDraw(void) {
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     if (!s.base || s.width <= 0 || !net_Flight.server.Server.stats[0]) return;
     int32_t scale = static_cast<int32_t>((static_cast<int64_t>(s.width) << 16) / PAGE_WIDTH);
     for (int32_t n = 0; n < SERVER_STATS; n++) {
@@ -90,7 +90,7 @@ void Server_StatusDraw(void) {
 
     if (!otw_LockSurface()) return;
     // The surface's own rows, however wide its pitch.
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     if (s.base && s.bytesPerRow > 0 && s.height > 0)
         memset(s.base, 0, static_cast<size_t>(s.bytesPerRow) * static_cast<size_t>(s.height));
     Server_StatusPageDraw();

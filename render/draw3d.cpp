@@ -48,8 +48,8 @@ FixWorldPos FramePoint(const MathFrame& frame, float x, float y, float z) {
 // Anchor of the leader lines; -1 when there is none.
 int32_t LeaderAnchor(FixScreenPoint* anchor) {
     if (view_Process.ViewFlags & kLeaderToCentre) {
-        anchor->x = otw_ScreenSurface.width / 2;
-        anchor->y = otw_ScreenSurface.height / 2;
+        anchor->x = otw_Process.otw_State.screen.width / 2;
+        anchor->y = otw_Process.otw_State.screen.height / 2;
         return 0;
     }
     if (!view_Process.ViewedObject) return -1;
@@ -69,7 +69,7 @@ void draw_ToCameraSpace(const FixWorldPos* world, FixVec3* out) {
 }
 
 int32_t draw_PointInClip(const FixScreenPoint* point) {
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     if (point->x < s.clipX1 || point->x > s.clipX2 || point->y < s.clipY1 || point->y > s.clipY2) return -1;
     return 0;
 }
@@ -119,7 +119,7 @@ int32_t draw_LabelAt3D(const MathVec3* position, const char* text, int32_t colou
     if (camera.z <= NearDistance()) return -1;
     FixScreenPoint p;
     draw_ProjectToScreen(&camera, &p);
-    if (p.x < 0 || p.x >= otw_ScreenSurface.width || p.y < 0 || p.y >= otw_ScreenSurface.height) return -1;
+    if (p.x < 0 || p.x >= otw_Process.otw_State.screen.width || p.y < 0 || p.y >= otw_Process.otw_State.screen.height) return -1;
     if (!draw_LabelFont) return -1;
     font_DrawString(label, draw_LabelFont, p.x + 1, p.y + 1, shadowColour, FONT_MODE_ONE_COLOUR);
     font_DrawString(label, draw_LabelFont, p.x, p.y, colour, FONT_MODE_ONE_COLOUR);
@@ -262,6 +262,6 @@ int32_t draw_Symbol3D(const FixWorldPos* point, int32_t s, int32_t slot) {
 
 void dtext_DrawAtDebugPoint(const char* text) {
     FixVec3 view;
-    draw_ToCameraSpace(&dtext_DebugPoint, &view);
+    draw_ToCameraSpace(&dtext_Process.dtext_DebugPoint, &view);
     dtext_DrawAt3D(&view, text);
 }

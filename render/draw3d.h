@@ -75,6 +75,6 @@ int32_t draw_LeaderDiamond3D(const FixWorldPos* point, int32_t slot);
 // project.
 int32_t draw_Symbol3D(const FixWorldPos* point, int32_t s, int32_t slot);
 
-// The debug text at dtext_DebugPoint (display/dtext.h) taken into camera
+// The debug text at dtext_Process.dtext_DebugPoint (display/dtext.h) taken into camera
 // space: drawn as dtext_DrawAt3D draws.
 void dtext_DrawAtDebugPoint(const char* text);

@@ -44,7 +44,7 @@ namespace {
 void FrameFlightForget(void) { frame_Flight = {}; }
 LIFE_RESET(LIFE_FLIGHT, FrameFlightForget, "frame")
 
-bool Locked(void) { return otw_State.locked != 0; }
+bool Locked(void) { return otw_Process.otw_State.locked != 0; }
 
 
 bool WorldWanted(void) {
@@ -81,8 +81,8 @@ bool StarsWanted(void) {
 void TerrainPass(void) {
     if (world_Flight.level.level_ShadeTable) {
         frame_Process.render_ShadeTables[0] = frame_Process.render_ShadeTables[1] = world_Flight.level.level_ShadeTable;
-        poly_SpanState.shadeTable = world_Flight.level.level_ShadeTable;
-        poly_SpanState.shadeRows = 32;
+        rast_Process.poly_SpanState.shadeTable = world_Flight.level.level_ShadeTable;
+        rast_Process.poly_SpanState.shadeRows = 32;
     }
     const int32_t near = view_Process.view_NearPlane;
     view_Process.view_NearPlane = 0x1000;
@@ -151,12 +151,12 @@ _HW3D_VERTEX CardPoint(int32_t x, int32_t y, int32_t depth, uint32_t colour) {
 }
 
 void CardTriangle(const _HW3D_VERTEX& a, const _HW3D_VERTEX& b, const _HW3D_VERTEX& c, uint32_t colour) {
-    if (hw3d_Descriptor.triangle) hw3d_Descriptor.triangle(&a, &b, &c, colour, 0x20000, 0);
+    if (hw3d_Process.hw3d_Descriptor.triangle) hw3d_Process.hw3d_Descriptor.triangle(&a, &b, &c, colour, 0x20000, 0);
 }
 
 // The view rectangle: the current surface's clip rectangle.
 void ViewRect(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     *x1 = s.clipX1;
     *y1 = s.clipY1;
     *x2 = s.clipX2;
@@ -181,7 +181,7 @@ int32_t VignetteLevel(void) {
 // view's bottom where the cockpit is not drawn, the console's blur reads
 // the world under it, or nothing is taken whole.
 int32_t CockpitCoverTop(void) {
-    const _DRAW_SURFACE& s = otw_State.screen;
+    const _DRAW_SURFACE& s = otw_Process.otw_State.screen;
     RenderCockpitHooks& h = frame_hooks_Process.render_CockpitHooks;
     if (!view_Process.ViewedObject || view_Process.ViewedObject != render_PlayerObject() || !(view_Process.ViewFlags & VIEW_OPT_COCKPIT_LAYERS) ||
         (view_Process.ViewFlags & VIEW_OPT_HIDE_COCKPIT) || !h.cockpit3dPass || !h.cockpit3dModel || cvar_Get(CVAR_BLUR))
@@ -221,22 +221,22 @@ void WorkingPaletteReset(void) {
 void CardWorldPass(void) {
     WorkingPaletteReset();
     if (sky_ClientLevel.sky_InsideCloud || frame_Flight.render_AboveCloudDeck) {
-        if (hw3d_Descriptor.colourRegister)
-            hw3d_Descriptor.colourRegister(3, sky_ClientLevel.sky_ClearColour[0], sky_ClientLevel.sky_ClearColour[1], sky_ClientLevel.sky_ClearColour[2]);
-        if (hw3d_Descriptor.clear) hw3d_Descriptor.clear();
+        if (hw3d_Process.hw3d_Descriptor.colourRegister)
+            hw3d_Process.hw3d_Descriptor.colourRegister(3, sky_ClientLevel.sky_ClearColour[0], sky_ClientLevel.sky_ClearColour[1], sky_ClientLevel.sky_ClearColour[2]);
+        if (hw3d_Process.hw3d_Descriptor.clear) hw3d_Process.hw3d_Descriptor.clear();
     }
     PanelRedraw();
     ViewedMark(true);
     // The world is drawn only above what the cockpit will cover: the card
     // clips it there (its pixels above are the same however far down the
     // clip reaches).
-    const _DRAW_SURFACE& view = otw_State.screen;
+    const _DRAW_SURFACE& view = otw_Process.otw_State.screen;
     const int32_t coverTop = CockpitCoverTop();
-    const bool covered = coverTop < view.clipY2 && hw3d_Descriptor.viewWindow;
-    if (covered) hw3d_Descriptor.viewWindow(view.clipX1, view.clipY1, view.clipX2, coverTop);
-    if (hw3d_Active) {
-        if (hw3d_Descriptor.colourRegister)
-            hw3d_Descriptor.colourRegister(2, sky_Process.sky_GlareColourCard[0], sky_Process.sky_GlareColourCard[1], sky_Process.sky_GlareColourCard[2]);
+    const bool covered = coverTop < view.clipY2 && hw3d_Process.hw3d_Descriptor.viewWindow;
+    if (covered) hw3d_Process.hw3d_Descriptor.viewWindow(view.clipX1, view.clipY1, view.clipX2, coverTop);
+    if (hw3d_Process.hw3d_Active) {
+        if (hw3d_Process.hw3d_Descriptor.colourRegister)
+            hw3d_Process.hw3d_Descriptor.colourRegister(2, sky_Process.sky_GlareColourCard[0], sky_Process.sky_GlareColourCard[1], sky_Process.sky_GlareColourCard[2]);
         sky_CardDraw();
         fix_TrigToDouble(&view_State.viewMatrix);
     }
@@ -246,7 +246,7 @@ void CardWorldPass(void) {
     sky_FogOverlay();
     ViewedMark(false);
     ParticleField();
-    if (covered) hw3d_Descriptor.viewWindow(view.clipX1, view.clipY1, view.clipX2, view.clipY2);
+    if (covered) hw3d_Process.hw3d_Descriptor.viewWindow(view.clipX1, view.clipY1, view.clipX2, view.clipY2);
     BlurWorld();
     CockpitLayers();
     render_PaletteApply();
@@ -361,7 +361,7 @@ void SoftPath(const RenderFrameInput& in) {
     }
     frame_hooks_Flight.vcp_CockpitGlass = 0;
     otw_LockSurface();
-    if (Locked() && otw_ScreenSurface.base) {
+    if (Locked() && otw_Process.otw_State.screen.base) {
         if (frame_hooks_Flight.tacmap_Shown) {
             call_IfSet(frame_hooks_Process.render_CockpitHooks.mapDraw);
         } else {
@@ -412,7 +412,7 @@ void render_Frame(const RenderFrameInput& in) {
     frame_Process.render_FrameCounter++;
     render_ShakeApply();
     frame_Process.overlayTexts = in.overlayTexts;
-    if (hw3d_Active)
+    if (hw3d_Process.hw3d_Active)
         CardPath(in);
     else
         SoftPath(in);
@@ -421,7 +421,7 @@ void render_Frame(const RenderFrameInput& in) {
 }
 
 void render_FrameBufferFill(uint32_t value) {
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     if (!s.base || s.width < 1 || s.height < 1) return;
     // Row by row: the pitch may be wider than the picture.
     const size_t rowBytes = (size_t)s.width * (size_t)s.bytesPerPixel;
@@ -466,14 +466,14 @@ void render_GlareTint(void) {
     const int32_t amount = sky_ClientLevel.sky_GlareLevel >> 8;
     if (amount <= 8) return;
     // The tint blends high-colour pixels only; 8-bit frames keep theirs.
-    if (draw_CurrentSurface.bytesPerPixel != 2) return;
+    if (dsurf_Process.draw_CurrentSurface.bytesPerPixel != 2) return;
     pal_TintView16(sky_Process.sky_GlareColourSoft[0], sky_Process.sky_GlareColourSoft[1], sky_Process.sky_GlareColourSoft[2], std::min(amount, 0xF0));
 }
 
 void render_VignetteSoft(void) {
     const int32_t amount = VignetteLevel();
     if (amount <= 8) return;
-    if (draw_CurrentSurface.bytesPerPixel != 2) return;
+    if (dsurf_Process.draw_CurrentSurface.bytesPerPixel != 2) return;
     const int32_t a = std::min(amount, 0xFA);
     if (frame_Flight.render_GEffectKind == 1)
         pal_TintView16(0, 0, 0, a);
@@ -483,7 +483,7 @@ void render_VignetteSoft(void) {
 
 void render_VignetteCard(void) {
     const int32_t amount = VignetteLevel();
-    if (amount < 0 || !hw3d_Active) return;
+    if (amount < 0 || !hw3d_Process.hw3d_Active) return;
     int32_t x1, y1, x2, y2;
     ViewRect(&x1, &y1, &x2, &y2);
     const uint32_t corner = (uint32_t)std::min(amount, 255) << 24 | 0xFFFFFFu;
@@ -501,7 +501,7 @@ void render_VignetteCard(void) {
 }
 
 void render_GlareWashCard(void) {
-    if (!hw3d_Active) return;
+    if (!hw3d_Process.hw3d_Active) return;
     const int32_t alpha = sky_ClientLevel.sky_GlareLevel >> 8;
     if (alpha <= 8) return;
     const uint32_t a = (uint32_t)std::min(alpha, 0xF0);
@@ -560,7 +560,7 @@ void render_ScreenPass(const ScreenStateEntry* screen, bool overEnding) {
 }
 
 void render_BorderRowsClear(void) {
-    const _DRAW_SURFACE& s = otw_ScreenSurface;
+    const _DRAW_SURFACE& s = otw_Process.otw_State.screen;
     if (!s.base || s.height < 1) return;
     const size_t rowBytes = (size_t)s.width * (size_t)s.bytesPerPixel;
     const int32_t top = std::min(s.clipY1, s.height - 1);
@@ -570,11 +570,11 @@ void render_BorderRowsClear(void) {
 }
 
 void render_WindowedToggle(void) {
-    if (otw_FixedMode) return;
-    const _DRAW_SURFACE& s = otw_ScreenSurface;
-    const int32_t windowed = otw_State.windowed ? 0 : 1;
+    if (otw_Process.otw_FixedMode) return;
+    const _DRAW_SURFACE& s = otw_Process.otw_State.screen;
+    const int32_t windowed = otw_Process.otw_State.windowed ? 0 : 1;
     if (otw_CheckMode(s.width, s.height, s.bytesPerPixel, windowed, 0) != 0) return;
     if (otw_SetDisplayMode(OTW_MODE_WINDOWED, 0, 0, 0, windowed, 0) != 0) return;
     level_ColourTablesBuild();
-    if (otw_ScreenSurface.bytesPerPixel == 1) vid_RealizePalette();
+    if (otw_Process.otw_State.screen.bytesPerPixel == 1) vid_RealizePalette();
 }

@@ -95,7 +95,7 @@ void Update(FxPlumeEmitter& e) {
 // Model space to view space: the aircraft's rotation, then the view's,
 // then the aircraft's place before the camera.
 void Submit(FxPlumeEmitter& e, ObjectRecord* aircraft) {
-    if (e.count <= 0 || !hw3d_Active || !hw3d_Descriptor.recordList) return;
+    if (e.count <= 0 || !hw3d_Process.hw3d_Active || !hw3d_Process.hw3d_Descriptor.recordList) return;
     static FixVec3 view[FX_PLUME_CAPACITY];
     FixSinCosBlock block;
     fix_SinCosAngles(aircraft->angles.heading, aircraft->angles.pitch, aircraft->angles.roll, &block);
@@ -135,7 +135,7 @@ void Submit(FxPlumeEmitter& e, ObjectRecord* aircraft) {
             r.radius = std::max((t.x - s.x) / 128, 1);
         }
     }
-    hw3d_Descriptor.recordList(g_records, e.count, (int32_t)sizeof(_HW3D_PARTICLE));
+    hw3d_Process.hw3d_Descriptor.recordList(g_records, e.count, (int32_t)sizeof(_HW3D_PARTICLE));
 }
 
 }  // namespace

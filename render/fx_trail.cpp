@@ -62,7 +62,7 @@ void fx_TrailDraw(ObjectRecord* object) {
         v[i].screen.y = s.y;
         v[i].screen.colour = shade;
     }
-    render_Tri.renderFlags = hw3d_Active || f->life < kTrailThin ? (uint32_t)POLY_BLEND : 0;
+    render_Tri.renderFlags = hw3d_Process.hw3d_Active || f->life < kTrailThin ? (uint32_t)POLY_BLEND : 0;
     render_Tri.cardBlendAlpha = CardCover(f->life);
     render_Tri.texture = nullptr;
     render_Tri.cardTexture = nullptr;

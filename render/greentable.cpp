@@ -35,7 +35,7 @@ void avionkrx_InitGreenTable(void) {
     if (!greentable_Flight.avionLantirnObjectGreenTable || !greentable_Flight.avionLantirnTerrainGreenTable) {
         uint8_t row[256];
         for (int32_t c = 0; c < 256; c++) {
-            const uint8_t* rgb = pal_Current.palette + 3 * c;
+            const uint8_t* rgb = pal_Process.pal_Current.palette + 3 * c;
             row[c] = greentable_Flight.crtGreenTable[(rgb[0] * 2 + rgb[1] * 5 + rgb[2]) / 8];
         }
         row[0] = greentable_Flight.crtGreenTable[0];
@@ -52,7 +52,7 @@ void avionkrx_InitGreenTable(void) {
         }
     }
     // The 16-bit green shades follow the current pixel format.
-    const PalMaskSet& m = pal_Second.masks[0];
+    const PalMaskSet& m = pal_Process.pal_Second.masks[0];
     for (int32_t i = 0; i < 256; i++) {
         const int32_t g = m.greenWidth > 0 && m.greenWidth < 8 ? i >> (8 - m.greenWidth) : i;
         const int32_t r = m.redWidth > 0 && m.redWidth < 8 ? (i / 5) >> (8 - m.redWidth) : i / 5;

@@ -23,8 +23,8 @@ uint32_t Channel(uint8_t value, uint32_t mask) {
     return (v << shift) & mask;
 }
 uint32_t Pack16(const uint8_t* rgb) {
-    return (Channel(rgb[0], vid_State.redMask) | Channel(rgb[1], vid_State.greenMask) |
-            Channel(rgb[2], vid_State.blueMask)) & 0xFFFF;
+    return (Channel(rgb[0], vid_Process.vid_State.redMask) | Channel(rgb[1], vid_Process.vid_State.greenMask) |
+            Channel(rgb[2], vid_Process.vid_State.blueMask)) & 0xFFFF;
 }
 }  // namespace
 
@@ -37,7 +37,7 @@ void level_ColourTablesBuild(void) {
     const uint8_t* space = world_Process.level.level_ColourCurrent[LEVEL_SPACE] ? world_Process.level.level_ColourCurrent[LEVEL_SPACE] : world_Process.level.level_Colours.rgb[LEVEL_SPACE][0];
     const uint8_t* cloudEnd =
         world_Process.level.level_ColourCurrent[LEVEL_CLOUD_END] ? world_Process.level.level_ColourCurrent[LEVEL_CLOUD_END] : world_Process.level.level_Colours.rgb[LEVEL_CLOUD_END][0];
-    if (vid_State.bitsPerPixel == 16) {
+    if (vid_Process.vid_State.bitsPerPixel == 16) {
         uint32_t c = Pack16(cloudEnd);
         uint32_t s = Pack16(space);
         world_Process.level.level_Grey239Value = c | c << 16;

@@ -128,7 +128,7 @@ uint32_t HazeShade(int32_t depth) {
     if (depth >= RENDER_FAR_OBJECT)
         v = std::clamp<int64_t>(((int64_t)depth - RENDER_FAR_OBJECT) / 64 + frame_Flight.render_CloudHazeOffset + 0x100000, kHazeNear,
                                 kShadeMax);
-    if (hw3d_Active) v = (v - kHazeNear) / 4096 + kHazeNear;
+    if (hw3d_Process.hw3d_Active) v = (v - kHazeNear) / 4096 + kHazeNear;
     return (uint32_t)v & ~0x1FFu;
 }
 
@@ -181,7 +181,7 @@ int32_t Classify(const RenderVertex* a, const RenderVertex* b, const RenderVerte
                       sz = (int64_t)p0.z + p1.z + p2.z;
         return sx * n.x + sy * n.y + sz * n.z < 0 ? 1 : 2;
     }
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     const int32_t x0 = a->screen.x, x1 = b->screen.x, x2 = c->screen.x;
     const int32_t y0 = a->screen.y, y1 = b->screen.y, y2 = c->screen.y;
     if (draw_TriangleOutsideClip(s, x0, y0, x1, y1, x2, y2)) return 4;
@@ -343,7 +343,7 @@ void SortedDraw(void) {
     list_Process.list_SortCountB = g_collectedCount;
     list_SortDescB();
     const bool far = render_Object.far != 0;
-    if (frame_Process.render_ShadeTables[far ? 0 : 1]) poly_SpanState.shadeTable = frame_Process.render_ShadeTables[far ? 0 : 1];
+    if (frame_Process.render_ShadeTables[far ? 0 : 1]) rast_Process.poly_SpanState.shadeTable = frame_Process.render_ShadeTables[far ? 0 : 1];
     RenderTriangleState& tri = render_Tri;
     tri.nearPlane = ViewNearDistance;
     for (int32_t i = 0; i < g_collectedCount; i++) {
@@ -359,9 +359,9 @@ void SortedDraw(void) {
         int32_t colour;
         if (face->flags & PAK_FACE_TEXTURED) {
             tri.texture = face->texture;
-            tri.cardTexture = hw3d_Active ? CardTextureFor(face) : nullptr;
-            poly_SpanState.textureShiftU = face->log2Width;
-            poly_SpanState.textureShiftV = face->log2Height;
+            tri.cardTexture = hw3d_Process.hw3d_Active ? CardTextureFor(face) : nullptr;
+            rast_Process.poly_SpanState.textureShiftU = face->log2Width;
+            rast_Process.poly_SpanState.textureShiftV = face->log2Height;
             colour = -1;
         } else {
             colour = ColourWord(face);
@@ -369,7 +369,7 @@ void SortedDraw(void) {
         render_ModelTriangleDraw(c.v[0], c.v[1], c.v[2], colour);
         render_Object.drawnTriangles++;
     }
-    if (frame_Process.render_ShadeTables[0]) poly_SpanState.shadeTable = frame_Process.render_ShadeTables[0];
+    if (frame_Process.render_ShadeTables[0]) rast_Process.poly_SpanState.shadeTable = frame_Process.render_ShadeTables[0];
 }
 
 void ShadingSetUp(const ObjectRecord* o, size_t normals) {
@@ -382,33 +382,33 @@ void ShadingSetUp(const ObjectRecord* o, size_t normals) {
 void PaletteSelect(const _PAK_HEADER* model) {
     if (!model->palette) return;
     pal_SelectPalref(model->palette, render_Object.far ? 2 : 1);
-    if (hw3d_Active && hw3d_Descriptor.selectPalette) hw3d_Descriptor.selectPalette(1);
+    if (hw3d_Process.hw3d_Active && hw3d_Process.hw3d_Descriptor.selectPalette) hw3d_Process.hw3d_Descriptor.selectPalette(1);
 }
 
 uint16_t Pixel16(uint8_t index) {
-    const uint8_t* rgb = &pal_Current.palette[index * 3];
+    const uint8_t* rgb = &pal_Process.pal_Current.palette[index * 3];
     return (uint16_t)((rgb[0] >> 3) << 11 | (rgb[1] >> 2) << 5 | (rgb[2] >> 3));
 }
 
 void DotsDraw(const PakSubObject& part, const RenderVertex* verts, int32_t count) {
     const uint8_t f = part.flags;
     if (!(f & RENDER_PART_DOTS) || ((f & RENDER_PART_NIGHT_DOTS) && !world_Process.level.level_Night)) return;
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     const uint8_t index = part.colour[0];
     for (int32_t k = 0; k < count; k++) {
         const RenderVertex& v = verts[k];
         if (v.viewZ < ViewNearDistance) continue;
         const int32_t x = v.screen.x >> 7, y = v.screen.y >> 7;
         if (x < s.clipX1 || x >= s.clipX2 || y < s.clipY1 || y >= s.clipY2) continue;
-        if (hw3d_Active) {
-            if (!hw3d_Descriptor.line) continue;
+        if (hw3d_Process.hw3d_Active) {
+            if (!hw3d_Process.hw3d_Descriptor.line) continue;
             _HW3D_VERTEX h{};
             h.x = v.screen.x;
             h.y = v.screen.y;
             h.weight = 256;
             h.colour = 0xFF7F7F7F;
-            const uint8_t* rgb = &pal_Current.palette[index * 3];
-            hw3d_Descriptor.line(&h, &h, (uint32_t)rgb[2] << 16 | (uint32_t)rgb[1] << 8 | rgb[0], 4, 0);
+            const uint8_t* rgb = &pal_Process.pal_Current.palette[index * 3];
+            hw3d_Process.hw3d_Descriptor.line(&h, &h, (uint32_t)rgb[2] << 16 | (uint32_t)rgb[1] << 8 | rgb[0], 4, 0);
             continue;
         }
         if (!s.base) continue;
@@ -686,7 +686,7 @@ void render_ModelDrawSorted(ObjectRecord* object) {
 
 void plane_ObjectDraw(ObjectRecord* object) {
     if (!object) return;
-    if (hw3d_Active && hw3d_Descriptor.setValue) hw3d_Descriptor.setValue(app_Process.app_ModeWord == 4 ? 0 : -0x400);
+    if (hw3d_Process.hw3d_Active && hw3d_Process.hw3d_Descriptor.setValue) hw3d_Process.hw3d_Descriptor.setValue(app_Process.app_ModeWord == 4 ? 0 : -0x400);
     if (!object->model) return;
     render_ObjectToViewSpace(object);
     const int64_t above = (int64_t)object->position.y - terrain_HeightMax4(&object->position);
@@ -697,7 +697,7 @@ void plane_ObjectDraw(ObjectRecord* object) {
         object->position.y = height;
     }
     render_ObjectDraw(object);
-    if (fx_plume_Process.fx_PlumePass && hw3d_Active && object == render_PlayerObject()) fx_PlumeFrame(object);
+    if (fx_plume_Process.fx_PlumePass && hw3d_Process.hw3d_Active && object == render_PlayerObject()) fx_PlumeFrame(object);
 }
 
 void obj_FrameCellInsert(ObjectRecord* object) {

@@ -287,7 +287,7 @@ void render_ParticleFieldStep(void) {
 
 void render_ParticleFieldDraw(void) {
     render_ParticleFieldStep();
-    const int32_t wasLocked = otw_State.locked;
+    const int32_t wasLocked = otw_Process.otw_State.locked;
     if (!wasLocked) otw_LockSurface();
     for (const ParticleNode* p = F.particles.head; p; p = p->next) {
         if (p->kind == 1) {

@@ -54,8 +54,8 @@ int32_t WriteRaw(const _DRAW_SURFACE& s, const char* name) {
     if (length <= 0 || length > 0x7FFFFFFF) return -1;
     uint8_t* rgb = static_cast<uint8_t*>(mem_Alloc((uint32_t)length, 4));
     if (!rgb) return -1;
-    const Channel r = ChannelOf(vid_State.redMask), g = ChannelOf(vid_State.greenMask),
-                  b = ChannelOf(vid_State.blueMask);
+    const Channel r = ChannelOf(vid_Process.vid_State.redMask), g = ChannelOf(vid_Process.vid_State.greenMask),
+                  b = ChannelOf(vid_Process.vid_State.blueMask);
     uint8_t* out = rgb;
     for (int32_t y = 0; y < s.height; y++) {
         const uint8_t* row = s.base + (size_t)y * (size_t)s.bytesPerRow;
@@ -73,10 +73,10 @@ int32_t WriteRaw(const _DRAW_SURFACE& s, const char* name) {
 }
 
 int32_t WritePcx(const _DRAW_SURFACE& s, const char* name) {
-    pal_Second.width = s.width;
-    pal_Second.height = s.height;
-    pal_Second.colourCount = 256;
-    memcpy(pal_Second.palette, pal_Current.palette, sizeof pal_Second.palette);
+    pal_Process.pal_Second.width = s.width;
+    pal_Process.pal_Second.height = s.height;
+    pal_Process.pal_Second.colourCount = 256;
+    memcpy(pal_Process.pal_Second.palette, pal_Process.pal_Current.palette, sizeof pal_Process.pal_Second.palette);
     if (s.bytesPerRow == s.width) return pcx_WriteFile(name, s.base);
     // The writer takes rows without padding.
     uint8_t* rows = static_cast<uint8_t*>(mem_Alloc((uint32_t)s.width * (uint32_t)s.height, 4));
@@ -92,11 +92,11 @@ int32_t WritePcx(const _DRAW_SURFACE& s, const char* name) {
 
 void render_Screenshot(void) {
     ScreenshotProcess& p = screenshot_Process;
-    const bool lockedHere = !otw_State.locked || !otw_ScreenSurface.base;
+    const bool lockedHere = !otw_Process.otw_State.locked || !otw_Process.otw_State.screen.base;
     if (lockedHere) otw_LockSurface();
-    const _DRAW_SURFACE& s = otw_ScreenSurface;
-    if (!otw_State.locked || !s.base || s.width < 1 || s.height < 1) {
-        if (lockedHere && otw_State.locked) otw_UnlockSurface();
+    const _DRAW_SURFACE& s = otw_Process.otw_State.screen;
+    if (!otw_Process.otw_State.locked || !s.base || s.width < 1 || s.height < 1) {
+        if (lockedHere && otw_Process.otw_State.locked) otw_UnlockSurface();
         return;
     }
     snprintf(p.render_ScreenshotName, sizeof p.render_ScreenshotName, "SNAP%04d", (int)p.render_ScreenshotCounter);

@@ -6,6 +6,7 @@
 
 #include "base/life.h"
 #include "base/table.h"
+#include "display/dsurf.h"
 #include "display/otw.h"
 #include "render/render.h"
 
@@ -21,7 +22,7 @@ const int8_t kShakePattern[8][2] = {{1, 1}, {-1, 0}, {1, -1}, {0, 1}, {-1, -1}, 
 
 // Both projection-centre records: the current surface and the screen's.
 void ShakeAdd(int32_t sign) {
-    for (_DRAW_SURFACE* s : {&draw_CurrentSurface, &otw_ScreenSurface}) {
+    for (_DRAW_SURFACE* s : {&dsurf_Process.draw_CurrentSurface, &otw_Process.otw_State.screen}) {
         s->centreXF += sign * shake_Process.render_ShakeOffsets[0];
         s->centreYF += sign * shake_Process.render_ShakeOffsets[1];
         s->viewX += sign * shake_Process.render_ShakeOffsets[2];
@@ -36,7 +37,7 @@ void render_ShakeApply(void) {
     if (shake_Process.render_ShakeRequest == 0.0f) return;
     float curve = 0.0f;
     math_TableInterp(4, kShakeCurve, shake_Process.render_ShakeRequest, &curve);
-    const int32_t a = (int32_t)std::lround(curve * (float)otw_ScreenSurface.width * 0.025f);
+    const int32_t a = (int32_t)std::lround(curve * (float)otw_Process.otw_State.screen.width * 0.025f);
     const int32_t big = a * 128;
     const int8_t* p = kShakePattern[frame_Process.render_FrameCounter & 7];
     shake_Process.render_ShakeOffsets[0] = p[0] * big;

@@ -82,7 +82,7 @@ void sky_ColourSetSelect(void) {
     sky_ClientLevel.sky_CloudIndex = pal_NearestIndex(cloud[0], cloud[1], cloud[2]) & 0xFF;
     auto clear = [](const uint8_t* rgb, int32_t index, SkyClear* out) {
         memcpy(out->colour, rgb, 3);
-        if (vid_State.bitsPerPixel == 16) {
+        if (vid_Process.vid_State.bitsPerPixel == 16) {
             const uint32_t c = pal_RgbTo16(rgb[0], rgb[1], rgb[2]);
             out->fill = c | c << 16;
         } else {
@@ -99,7 +99,7 @@ void sky_ColourSetSelect(void) {
 // the colour three quarters of the way to the next; the step is a whole
 // ramp's span divided by the step count, so the end colour is never reached.
 void sky_RampsBuild(void) {
-    const bool matched = vid_State.bitsPerPixel != 16;
+    const bool matched = vid_Process.vid_State.bitsPerPixel != 16;
     int32_t at = 0;
     for (int32_t r = 0; r < 5; r++) {
         const int32_t n = SKY_RAMP_STEPS[r];
@@ -198,11 +198,11 @@ int32_t sky_FogLevel(void) {
 void sky_FogOverlay(void) {
     const int32_t level = sky_FogLevel();
     if (!level) return;
-    if (hw3d_Active) {
+    if (hw3d_Process.hw3d_Active) {
         sky_CardFogOverlay(level);
         return;
     }
-    if (draw_CurrentSurface.bytesPerPixel != 2) return;
+    if (dsurf_Process.draw_CurrentSurface.bytesPerPixel != 2) return;
     const uint8_t* c = sky_ClientLevel.sky_Pairs[4][1];
     pal_TintView16(c[0], c[1], c[2], level);
 }
@@ -223,9 +223,9 @@ void sky_ViewAxes(int32_t heading, int32_t pitch, int32_t roll, double out[3][3]
 // 512 stars between 11.25 degrees above the horizon and straight up, eight
 // grey levels.
 void sky_StarFieldInit(void) {
-    if (hw3d_Active) {
+    if (hw3d_Process.hw3d_Active) {
         uint8_t* image = file_Exists("star.pcx") ? pcx_Load("star.pcx") : nullptr;
-        if (image && (pal_Second.width != 16 || pal_Second.height != 16)) image = nullptr;
+        if (image && (pal_Process.pal_Second.width != 16 || pal_Process.pal_Second.height != 16)) image = nullptr;
         sky_ClientLevel.starTexture = PakTextureImage{image, 4, 4, 0x80};
     }
     sky_Process.sky_Stars = sky_Process.stars;
@@ -346,8 +346,8 @@ void sky_SunDefaultsSet(void) {
 // One pixel a star (software); the card draws them as sprites.
 void sky_StarFieldDraw(void) {
     if (!sky_Process.sky_Stars) return;
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
-    const bool card = hw3d_Active != 0;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
+    const bool card = hw3d_Process.hw3d_Active != 0;
     if (card && !sky_ClientLevel.starTexture.pixels) return;
     if (!card && (!s.base || (s.bytesPerPixel != 1 && s.bytesPerPixel != 2))) return;
     fix_TrigToDouble(&view_State.viewMatrix);
@@ -404,7 +404,7 @@ LIFE_RESET(LIFE_CLIENT_LEVEL, sky_LevelReset, "sky")
 // plain (the P4 start colour) instead of sampling nothing.
 void sky_TextureLoad(void) {
     uint8_t* image = file_Exists("sky10.pcx") ? pcx_Load("sky10.pcx") : nullptr;
-    if (image && (pal_Second.width != 256 || pal_Second.height != 256)) image = nullptr;
+    if (image && (pal_Process.pal_Second.width != 256 || pal_Process.pal_Second.height != 256)) image = nullptr;
     sky_ClientLevel.sky_Texture = image;
     if (!sky_ClientLevel.sky_Texture) fprintf(stderr, "krx: sky10.pcx is missing or not 256x256 (8-bit), the cloud deck is drawn plain\n");
     sky_RampsBuild();

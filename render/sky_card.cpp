@@ -39,7 +39,7 @@ _HW3D_VERTEX Corner(double x, double y, int32_t depth, uint32_t colour) {
 }
 
 void Untextured(const _HW3D_VERTEX& a, const _HW3D_VERTEX& b, const _HW3D_VERTEX& c, uint32_t flags) {
-    if (hw3d_Descriptor.triangle) hw3d_Descriptor.triangle(&a, &b, &c, 0xFFFFFF, flags, 0);
+    if (hw3d_Process.hw3d_Descriptor.triangle) hw3d_Process.hw3d_Descriptor.triangle(&a, &b, &c, 0xFFFFFF, flags, 0);
 }
 
 // Quad a-b-c-d as two triangles.
@@ -111,7 +111,7 @@ _HW3D_VERTEX DeckVertex(double sx, double sy, double t, double du, double dv, do
 // The ray from the eye through the screen point (px, py), in the world,
 // its part along the view axis 1.
 void DeckRay(double px, double py, const double axes[3][3], double w[3]) {
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     const double f = s.xScale > 0 ? s.xScale : 1;
     const double vx = (px - s.centreXF / 128.0) / f, vy = -(py - s.centreYF / 128.0) / f;
     for (int32_t c = 0; c < 3; c++) w[c] = vx * axes[0][c] + vy * axes[1][c] + axes[2][c];
@@ -218,7 +218,7 @@ void DeckCell(const _HW3D_VERTEX& a, const _HW3D_VERTEX& b, const _HW3D_VERTEX& 
         // The whole cell in one call: a card may draw it in one pass (its
         // corners lie in one plane), or as the triangles q0-q1-q2 and
         // q0-q2-q3.
-        if (hw3d_Descriptor.quad) hw3d_Descriptor.quad(&q[0], &q[1], &q[2], &q[3], &g_deckTexture, 0);
+        if (hw3d_Process.hw3d_Descriptor.quad) hw3d_Process.hw3d_Descriptor.quad(&q[0], &q[1], &q[2], &q[3], &g_deckTexture, 0);
     }
 }
 
@@ -262,7 +262,7 @@ void sky_CardDraw(void) {
     // The cloud deck.
     double axes[3][3];
     sky_ViewAxes(sv.heading, sv.pitch, sv.roll, axes);
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     const double x1 = s.clipX1, y1 = s.clipY1, x2 = s.clipX2, y2 = s.clipY2;
     if (sv.pitch >= 0x400000 && sv.pitch <= 0xC00000) {
         _HW3D_VERTEX flat[4] = {
@@ -346,7 +346,7 @@ void sky_CardDraw(void) {
 // The card's fog: one screen-sized quad in the cloud colour, the fog level
 // as its alpha.
 void sky_CardFogOverlay(int32_t level) {
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     const uint8_t* c = sky_ClientLevel.sky_Pairs[4][1];
     const uint32_t colour = (uint32_t)level << 24 | (uint32_t)c[2] << 16 | (uint32_t)c[1] << 8 | c[0];
     const _HW3D_VERTEX q[4] = {
@@ -362,7 +362,7 @@ void sky_CardStarDraw(const FixScreenPoint& p, int32_t level, PakTextureImage* t
     const int32_t h = (level + 1) * 32;
     // A star whose sprite lies wholly off the clip rectangle is not drawn;
     // a point projected far off the screen would overflow the corners.
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     if ((int64_t)p.x + h < (int64_t)s.clipX1 * 128 || (int64_t)p.x - h > (int64_t)s.clipX2 * 128 ||
         (int64_t)p.y + h < (int64_t)s.clipY1 * 128 || (int64_t)p.y - h > (int64_t)s.clipY2 * 128)
         return;
@@ -379,8 +379,8 @@ void sky_CardStarDraw(const FixScreenPoint& p, int32_t level, PakTextureImage* t
         q[i].reserved[0] = us[i];
         q[i].reserved[1] = vs[i];
     }
-    if (!hw3d_Descriptor.quad) return;
+    if (!hw3d_Process.hw3d_Descriptor.quad) return;
     texture->renderFlags &= 0xFFFF0000u;
-    hw3d_Descriptor.quad(&q[0], &q[1], &q[2], &q[2], texture, 0);
-    hw3d_Descriptor.quad(&q[0], &q[2], &q[3], &q[3], texture, 0);
+    hw3d_Process.hw3d_Descriptor.quad(&q[0], &q[1], &q[2], &q[2], texture, 0);
+    hw3d_Process.hw3d_Descriptor.quad(&q[0], &q[2], &q[3], &q[3], texture, 0);
 }

@@ -527,7 +527,7 @@ KRX_AVX2_CLONES void Rows8(const Frame& f, Writer<uint8_t>& w) { RowsOf(f, w); }
 }  // namespace
 
 void sky_SoftDraw(void) {
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     if (!s.base || (s.bytesPerPixel != 1 && s.bytesPerPixel != 2)) return;
     SkySpanState& st = sky_Span;
     // The row pitch and the texture are set once for the block writers when

@@ -1,5 +1,6 @@
 // The terrain pass: patch selection, the 24-slot pipeline, patch geometry
 // and the item buffer's drawing batches.
+#include "display/rast.h"
 #include "render/terrain_draw.h"
 
 #include <algorithm>
@@ -382,7 +383,7 @@ void terrain_PatchBuild(void) {
     const int32_t worldX = Add(c.cornerX, (int32_t)p.cameraX), worldZ = Add(c.cornerZ, (int32_t)p.cameraZ);
     FixVec3 corner = {c.cornerX, -p.cameraHeight, c.cornerZ};
     ViewRotate(&corner, &corner);
-    const bool card = hw3d_Active && !terrain_draw_Process.terrain_LantirnPass;
+    const bool card = hw3d_Process.hw3d_Active && !terrain_draw_Process.terrain_LantirnPass;
 
     PatchVertex* v = terrain_draw_Process.terrain_PatchVertices[c.slot];
     for (int32_t j = 0; j < 5; j++) {
@@ -466,7 +467,7 @@ int32_t terrain_TriangleClassify(const PatchTriangle* triangle) {
         const FixVec3 sum = AddV(AddV(a, b), c);
         return fix_Dot(&sum, &n) < 0 ? 2 : 1;
     }
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     const int32_t x0 = p0->screen.x, x1 = p1->screen.x, x2 = p2->screen.x;
     const int32_t y0 = p0->screen.y, y1 = p1->screen.y, y2 = p2->screen.y;
     if (draw_TriangleOutsideClip(s, x0, y0, x1, y1, x2, y2)) return 4;
@@ -486,7 +487,7 @@ void terrain_ItemsDraw(void) {
     p.itemRead = 0;
     if (p.itemCount <= 0) return;
     p.batches++;
-    const bool card = hw3d_Active && !terrain_draw_Process.terrain_LantirnPass;
+    const bool card = hw3d_Process.hw3d_Active && !terrain_draw_Process.terrain_LantirnPass;
     const int32_t n = std::min(p.itemCount, TERRAIN_BATCH);
     for (int32_t k = 0; k < n; k++) {
         void* record = p.items[p.itemRead].record;
@@ -494,52 +495,52 @@ void terrain_ItemsDraw(void) {
             PatchTriangle* t = static_cast<PatchTriangle*>(record);
             pal_SelectPalref(world_Process.terrain.terrain_Palref, 2);
             if (card) {
-                if (hw3d_Descriptor.selectPalette) hw3d_Descriptor.selectPalette(1);
-                if (hw3d_Descriptor.setValue) hw3d_Descriptor.setValue(0);
+                if (hw3d_Process.hw3d_Descriptor.selectPalette) hw3d_Process.hw3d_Descriptor.selectPalette(1);
+                if (hw3d_Process.hw3d_Descriptor.setValue) hw3d_Process.hw3d_Descriptor.setValue(0);
             }
             CountdownLower(t->slot);
-            poly_SpanState.renderFlags = p.drawFlags;
+            rast_Process.poly_SpanState.renderFlags = p.drawFlags;
             render_CurrentPolygon = t;
-            poly_SpanState.texture = t->tile->pixels;
-            poly_SpanState.textureShiftU = poly_SpanState.textureShiftV = world_Process.terrain.depth_Level.tileShift;
+            rast_Process.poly_SpanState.texture = t->tile->pixels;
+            rast_Process.poly_SpanState.textureShiftU = rast_Process.poly_SpanState.textureShiftV = world_Process.terrain.depth_Level.tileShift;
             t->tile->dry = ((t->vertex[0]->screen.colour | t->vertex[1]->screen.colour | t->vertex[2]->screen.colour) & 1)
                                ? 0
                                : 1;
-            if (card && hw3d_Descriptor.setColour) {
+            if (card && hw3d_Process.hw3d_Descriptor.setColour) {
                 const uint8_t* haze = world_Process.level.level_ColourCurrent[LEVEL_HAZE];
-                if (haze) hw3d_Descriptor.setColour(haze[0], haze[1], haze[2]);
+                if (haze) hw3d_Process.hw3d_Descriptor.setColour(haze[0], haze[1], haze[2]);
             }
             const uint8_t* remembered = frame_Process.render_ShadeTables[0];
             if (terrain_draw_Process.terrain_LantirnPass) {
                 const uint8_t* green = GreenTable(frame_hooks_Process.render_CockpitHooks.lantirnTerrainGreenTable);
-                poly_SpanState.shadeTable = green;
-                poly_SpanState.blendTable = green;
+                rast_Process.poly_SpanState.shadeTable = green;
+                rast_Process.poly_SpanState.blendTable = green;
                 frame_Process.render_ShadeTables[0] = frame_Process.render_ShadeTables[1] = green;
             }
             render_TriangleDraw(-1);
             if (terrain_draw_Process.terrain_LantirnPass) {
-                poly_SpanState.shadeTable = remembered;
+                rast_Process.poly_SpanState.shadeTable = remembered;
                 frame_Process.render_ShadeTables[0] = frame_Process.render_ShadeTables[1] = remembered;
             }
         } else {
             ObjectRecord* o = static_cast<ObjectRecord*>(record);
             pal_SelectPalref(world_Process.level.level_Palref, 1);
             if (card) {
-                if (hw3d_Descriptor.selectPalette) hw3d_Descriptor.selectPalette(2);
-                if (hw3d_Descriptor.setValue) hw3d_Descriptor.setValue(-128);
+                if (hw3d_Process.hw3d_Descriptor.selectPalette) hw3d_Process.hw3d_Descriptor.selectPalette(2);
+                if (hw3d_Process.hw3d_Descriptor.setValue) hw3d_Process.hw3d_Descriptor.setValue(-128);
             }
             CountdownLower(o->made);
             if (o->drawKind != OBJ_DRAW_NONE) {
                 const uint8_t* remembered = frame_Process.render_ShadeTables[0];
                 if (terrain_draw_Process.terrain_LantirnPass) {
                     const uint8_t* green = GreenTable(frame_hooks_Process.render_CockpitHooks.lantirnObjectGreenTable);
-                    poly_SpanState.shadeTable = green;
+                    rast_Process.poly_SpanState.shadeTable = green;
                     frame_Process.render_ShadeTables[0] = frame_Process.render_ShadeTables[1] = green;
-                    poly_SpanState.blendTable = GreenTable(frame_hooks_Process.render_CockpitHooks.lantirnTerrainGreenTable);
+                    rast_Process.poly_SpanState.blendTable = GreenTable(frame_hooks_Process.render_CockpitHooks.lantirnTerrainGreenTable);
                 }
                 render_ObjectKindDraw(o);
                 if (terrain_draw_Process.terrain_LantirnPass) {
-                    poly_SpanState.shadeTable = remembered;
+                    rast_Process.poly_SpanState.shadeTable = remembered;
                     frame_Process.render_ShadeTables[0] = frame_Process.render_ShadeTables[1] = remembered;
                 }
             }

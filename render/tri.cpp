@@ -1,5 +1,6 @@
 // The triangle path to the rasteriser and the 3D card, and the screen clip
 // passes of the world renderer.
+#include "display/rast.h"
 #include "render/tri.h"
 
 #include <algorithm>
@@ -104,7 +105,7 @@ void Midpoint(const RenderVertex* p, const RenderVertex* q, RenderVertex* m) {
 void PolygonDraw(RenderVertex* a, RenderVertex* b, RenderVertex* c, int32_t colour, int32_t depth) {
     const int32_t nearPlane = render_Tri.nearPlane;
     if (a->viewZ < nearPlane && b->viewZ < nearPlane && c->viewZ < nearPlane) return;
-    if (draw_TriangleOutsideClip(draw_CurrentSurface, a->screen.x, a->screen.y, b->screen.x, b->screen.y, c->screen.x,
+    if (draw_TriangleOutsideClip(dsurf_Process.draw_CurrentSurface, a->screen.x, a->screen.y, b->screen.x, b->screen.y, c->screen.x,
                                  c->screen.y))
         return;
     const int64_t zmax = std::max<int64_t>({a->viewZ, b->viewZ, c->viewZ, 1});
@@ -127,7 +128,7 @@ void PolygonDraw(RenderVertex* a, RenderVertex* b, RenderVertex* c, int32_t colo
 
 // The clip order of the card and of the software path.
 void Draw(RenderVertex* a, RenderVertex* b, RenderVertex* c, int32_t colour) {
-    if (hw3d_Active) {
+    if (hw3d_Process.hw3d_Active) {
         if (render_TriangleClipNear(a, b, c, colour) == 0 && render_TriangleClipFar(a, b, c, colour) == 0)
             render_TriangleSubmit(a, b, c, colour);
         return;
@@ -163,10 +164,10 @@ void CoverAdd(RenderTriangleState& st, const RenderVertex* a, const RenderVertex
     if (colour == -1) {
         const PakTextureImage* tex = st.cardTexture;
         const uint32_t texFlags = tex ? (tex->renderFlags & 0xFFFF0000u) | (flags & 0xFFFFu) : 0;
-        if (!tex || !tex->pixels || !hw3d_Descriptor.quad ||
+        if (!tex || !tex->pixels || !hw3d_Process.hw3d_Descriptor.quad ||
             (texFlags & (HW3D_FLAG_TRANSPARENT | HW3D_FLAG_ALPHA | HW3D_FLAG_INTENSITY)))
             return;
-    } else if ((flags & (POLY_BLEND | HW3D_FLAG_ALPHA)) || !hw3d_Descriptor.triangle) {
+    } else if ((flags & (POLY_BLEND | HW3D_FLAG_ALPHA)) || !hw3d_Process.hw3d_Descriptor.triangle) {
         return;
     }
     if (cover.count >= RENDER_COVER_TRIANGLES) {
@@ -181,7 +182,7 @@ void CoverAdd(RenderTriangleState& st, const RenderVertex* a, const RenderVertex
 void TerrainEntry(int32_t colour, bool probe) {
     const PatchTriangle* t = render_CurrentPolygon;
     if (!t || !t->tile) return;
-    if (frame_Process.render_ShadeTables[0]) poly_SpanState.shadeTable = frame_Process.render_ShadeTables[0];
+    if (frame_Process.render_ShadeTables[0]) rast_Process.poly_SpanState.shadeTable = frame_Process.render_ShadeTables[0];
     RenderVertex v[3];
     for (int32_t k = 0; k < 3; k++) {
         const PatchVertex* p = t->vertex[k];
@@ -194,7 +195,7 @@ void TerrainEntry(int32_t colour, bool probe) {
             v[k].screen.v = t->uv[k][1];
         }
     }
-    render_Tri.renderFlags = poly_SpanState.renderFlags;
+    render_Tri.renderFlags = rast_Process.poly_SpanState.renderFlags;
     render_Tri.texture = t->tile->pixels;
     // The card reads the tile through a texture record of its own; it draws
     // before the next triangle comes, so one record serves every tile.
@@ -203,7 +204,7 @@ void TerrainEntry(int32_t colour, bool probe) {
     tileTexture.log2Width = t->tile->widthLog2;
     tileTexture.log2Height = t->tile->heightLog2;
     tileTexture.renderFlags = 0;
-    render_Tri.cardTexture = hw3d_Active && t->tile->pixels ? &tileTexture : nullptr;
+    render_Tri.cardTexture = hw3d_Process.hw3d_Active && t->tile->pixels ? &tileTexture : nullptr;
     render_Tri.nearPlane = RENDER_TERRAIN_NEAR;
     // Terrain triangles that face the eye run the other way round on the
     // screen from the models'.
@@ -214,7 +215,7 @@ void TerrainEntry(int32_t colour, bool probe) {
             render_Tri.renderFlags &= ~(uint32_t)POLY_TEXTURED;
             // The byte is an entry of the terrain's palette: the card takes
             // a plain colour as its red, green and blue above that index.
-            if (hw3d_Active) {
+            if (hw3d_Process.hw3d_Active) {
                 const uint8_t* rgb = world_Process.terrain.depth_Level.tilePalette + (size_t)(colour & 0xFF) * 3;
                 colour = (int32_t)((uint32_t)rgb[0] << 8 | (uint32_t)rgb[1] << 16 | (uint32_t)rgb[2] << 24 |
                                    (uint32_t)(colour & 0xFF));
@@ -271,13 +272,13 @@ void render_TriangleSubmit(RenderVertex* a, RenderVertex* b, RenderVertex* c, in
         }
     }
     if (st.cover) {
-        if (hw3d_Active) CoverAdd(st, a, b, c, colour, flags);
+        if (hw3d_Process.hw3d_Active) CoverAdd(st, a, b, c, colour, flags);
         return;
     }
     st.lastFlags = flags;
     st.lastShade = single;
     st.submitted++;
-    if (hw3d_Active) {
+    if (hw3d_Process.hw3d_Active) {
         flags &= ~(uint32_t)(RENDER_FLAG_KEY_NEAREST | RENDER_FLAG_KEY_FARTHEST);
         _HW3D_VERTEX h[3];
         CardVertex(a, &h[0]);
@@ -291,8 +292,8 @@ void render_TriangleSubmit(RenderVertex* a, RenderVertex* b, RenderVertex* c, in
                 if (tex->renderFlags & RENDER_FLAG_CARD_ALPHA) word = st.cardAlphaWord;
             }
             // The card's four-point entry takes a triangle as its last corner twice.
-            if (hw3d_Descriptor.quad) hw3d_Descriptor.quad(&h[0], &h[1], &h[2], &h[2], tex, word);
-        } else if (hw3d_Descriptor.triangle) {
+            if (hw3d_Process.hw3d_Descriptor.quad) hw3d_Process.hw3d_Descriptor.quad(&h[0], &h[1], &h[2], &h[2], tex, word);
+        } else if (hw3d_Process.hw3d_Descriptor.triangle) {
             const uint32_t c32 = (uint32_t)colour;
             // A blended plain colour lies half over what is behind it, as the
             // software spans mix it, unless the caller gives its cover: the
@@ -306,16 +307,16 @@ void render_TriangleSubmit(RenderVertex* a, RenderVertex* b, RenderVertex* c, in
                     v.colour = alpha << 24 | l << 16 | l << 8 | l;
                 }
             }
-            hw3d_Descriptor.triangle(&h[0], &h[1], &h[2], (c32 >> 8) | (c32 << 24), flags, single);
+            hw3d_Process.hw3d_Descriptor.triangle(&h[0], &h[1], &h[2], (c32 >> 8) | (c32 << 24), flags, single);
         }
         return;
     }
-    PolySpanState& ps = poly_SpanState;
+    PolySpanState& ps = rast_Process.poly_SpanState;
     const int32_t savedReverse = ps.reverseWinding;
     ps.renderFlags = flags;
     ps.reverseWinding = st.reverseWinding;
     const uintptr_t source = colour == -1 ? (uintptr_t)st.texture : (uintptr_t)((uint32_t)colour & 0xFF);
-    if (colour != -1 || st.texture) poly_DrawPolygon(&a->screen, &b->screen, &c->screen, draw_CurrentSurface.base, source);
+    if (colour != -1 || st.texture) poly_DrawPolygon(&a->screen, &b->screen, &c->screen, dsurf_Process.draw_CurrentSurface.base, source);
     ps.reverseWinding = savedReverse;
 }
 
@@ -431,7 +432,7 @@ int32_t render_ProbeColourCapture(const PatchTriangle* triangle, const RenderVer
 }
 
 void render_PixelClear(const RenderVertex* vertex) {
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     if (!vertex || !s.base || s.bytesPerPixel != 1) return;
     const int32_t x = vertex->screen.x >> 7, y = vertex->screen.y >> 7;
     if (x < 0 || y < 0 || x >= s.width || y >= s.height) return;
@@ -441,7 +442,7 @@ void render_PixelClear(const RenderVertex* vertex) {
 int32_t render_ClipPasses(int32_t count, PolyClipVertex* a, PolyClipVertex* b) {
     // A triangle or quad gains at most one vertex a pass: 4 + 4 fits in 8.
     if (!a || !b || count < 3 || count > 4) return 0;
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     count = poly_ClipXMin(count, a, b, static_cast<float>(s.clipX1F));
     if (count) count = poly_ClipXMax(count, b, a, static_cast<float>(s.clipX2F));
     if (count) count = poly_ClipYMin(count, a, b, static_cast<float>(s.clipY1F));

@@ -350,5 +350,5 @@ void view_MissionStartReset(void) {
 }
 
 void view_SetQuarterExtent(void) {
-    view_Process.view_Words.projectionTerm = (draw_CurrentSurface.clipY2 - draw_CurrentSurface.clipY1) / 4;
+    view_Process.view_Words.projectionTerm = (dsurf_Process.draw_CurrentSurface.clipY2 - dsurf_Process.draw_CurrentSurface.clipY1) / 4;
 }

@@ -41,8 +41,8 @@ void HudBytesClear(void) {
 }
 
 void FullScreen(int32_t centreFactor) {
-    view_Process.view_ProjectionCentreY = otw_State.screen.height * centreFactor;
-    draw_SelectSurface(&otw_State.screen);
+    view_Process.view_ProjectionCentreY = otw_Process.otw_State.screen.height * centreFactor;
+    draw_SelectSurface(&otw_Process.otw_State.screen);
 }
 
 // Keeps the camera the ground clearance above the terrain.

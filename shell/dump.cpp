@@ -704,10 +704,10 @@ void app_MessageQueueOverlay(void) {
     uint8_t* pixels = otw_LockSurface();
     if (!pixels) return;
     // The fills draw into the context's destination: the screen for now.
-    const uint32_t savedColour = dtext_Colour;
-    uint8_t* const savedDest = draw_Context.blitDest;
-    const int32_t savedRow = draw_Context.destRowWidth;
-    const _DRAW_SURFACE& screen = otw_ScreenSurface;
+    const uint32_t savedColour = dtext_Process.dtext_Colour;
+    uint8_t* const savedDest = dsurf_Process.draw_Context.blitDest;
+    const int32_t savedRow = dsurf_Process.draw_Context.destRowWidth;
+    const _DRAW_SURFACE& screen = otw_Process.otw_State.screen;
     draw_SetBlitDest(pixels, screen.bytesPerPixel > 0 ? screen.bytesPerRow / screen.bytesPerPixel : 0);
     dtext_SetColour(screen.bytesPerPixel == 2 ? 0xFFFFu : 255u);
     char line[384];

@@ -242,7 +242,7 @@ void app_Main(void) {
     Progress(35);
     app_KeyStateClear();
     otw_OpenDisplay(640, 480, 2, 1, 0);
-    draw_SelectSurface(&otw_ScreenSurface);
+    draw_SelectSurface(&otw_Process.otw_State.screen);
     file_StateInit();
     pal_ClearSecond();
     pal_ClearCurrent();
@@ -271,7 +271,7 @@ void app_Main(void) {
     // The blit block of the draw context and the server record start from
     // zero before anything uses them (draw_Init set only the rest of the
     // context).
-    DrawContext& dc = draw_Context;
+    DrawContext& dc = dsurf_Process.draw_Context;
     dc.blitSource = dc.blitDest = nullptr;
     dc.sourceRowWidth = dc.destRowWidth = dc.sourceX = dc.sourceY = dc.destX = dc.destY = 0;
     dc.width = dc.height = dc.value = 0;
@@ -306,7 +306,7 @@ void app_Main(void) {
     ProgressNoPump(60);
     app_Hw3dListBuild();
     app_Hw3dSelect(app_Hw3dFindByFile(settings_Process.app_Settings.HW3D_DLL_FILENAME));
-    if (app_Hw3dLoadResult == -4) {
+    if (hw3dlist_Process.app_Hw3dLoadResult == -4) {
         int32_t skipBefore = settings_Process.app_Ini.SKIP_BAD3DFXDLLS_CHECK;
         if (app_BadDriverDialog() != 0) {
             app_Hw3dListFree();

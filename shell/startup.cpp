@@ -98,7 +98,7 @@ int32_t TwoDigits(const char* s) {
     return v;
 }
 
-void SurfaceReselect(void) { draw_SelectSurface(&otw_ScreenSurface); }
+void SurfaceReselect(void) { draw_SelectSurface(&otw_Process.otw_State.screen); }
 
 }  // namespace
 

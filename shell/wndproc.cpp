@@ -32,7 +32,7 @@ namespace {
 
 // Only a full-screen display gives the desktop up: a card flight in a window
 // draws into our window like any other and stays up without the focus.
-bool FullScreen(void) { return otw_DisplayOpen && !otw_State.windowed; }
+bool FullScreen(void) { return otw_Process.otw_DisplayOpen && !otw_Process.otw_State.windowed; }
 
 void RecordBorders(PlatHwnd hwnd) {
     PlatRect window, client;
@@ -90,8 +90,8 @@ intptr_t app_MainWndProc(PlatHwnd hwnd, uint32_t msg, uintptr_t wParam, intptr_t
         app_LoadingFollowMain();
         return 0;
     case WM_ACTIVATE:
-        if (hw3d_Active && hw3d_Descriptor.control)
-            hw3d_Descriptor.control(wParam == 0 ? HW3D_CTL_DEACTIVATED : HW3D_CTL_ACTIVATED);
+        if (hw3d_Process.hw3d_Active && hw3d_Process.hw3d_Descriptor.control)
+            hw3d_Process.hw3d_Descriptor.control(wParam == 0 ? HW3D_CTL_DEACTIVATED : HW3D_CTL_ACTIVATED);
         return 0;
     case WM_SETFOCUS:
         runner_Process.app_FocusFlag.store(1, std::memory_order_release);

@@ -1205,7 +1205,7 @@ int32_t jet_FrameDraw(intptr_t) {
     // In the MFDs' own text colour: the lines lie over the cockpit's lower
     // edge, where the screens' dark green is, and whatever colour the debug
     // text last took could vanish there.
-    const uint32_t saved = dtext_Colour;
+    const uint32_t saved = dtext_Process.dtext_Colour;
     dtext_SetColourIndex((uint8_t)world_Process.level.level_MfdColour);
     if (caption) dtext_DrawString(16, h - 20, Text(caption));
     if (n) dtext_DrawString(evp_Current.width - 16 - (int32_t)n * 8, h - 20, line);

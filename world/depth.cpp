@@ -72,7 +72,7 @@ void* WorkTable(uint32_t entrySize) {
 uint8_t* LoadImage(const char* name, int32_t side) {
     auto* block = static_cast<uint8_t*>(pcx_LoadImageEx(name, 8));
     if (!block) app_FatalErrorBox("depth_Init", name);
-    if (pal_Second.mode != 8 || pal_Second.width != side || pal_Second.height != side) {
+    if (pal_Process.pal_Second.mode != 8 || pal_Process.pal_Second.width != side || pal_Process.pal_Second.height != side) {
         mem_Free(block);
         app_FatalErrorBox("depth_Init", name);
     }
@@ -83,8 +83,8 @@ uint8_t* LoadImage(const char* name, int32_t side) {
 }  // namespace
 
 int32_t depth_WaterImageCheck(void) {
-    return pal_Second.mode == 1 && pal_Second.width == TERRAIN_SIZE && pal_Second.height == TERRAIN_SIZE &&
-                   pal_Second.pixelBytes == (int32_t)kWaterBytes
+    return pal_Process.pal_Second.mode == 1 && pal_Process.pal_Second.width == TERRAIN_SIZE && pal_Process.pal_Second.height == TERRAIN_SIZE &&
+                   pal_Process.pal_Second.pixelBytes == (int32_t)kWaterBytes
                ? 0
                : -1;
 }

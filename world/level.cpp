@@ -141,7 +141,7 @@ void LevelPaletteLoad(const char* loader) {
 
 // The display mode of the level; only where a display was set up.
 void DisplayModeSet(void) {
-    if (!world_Process.level.level_GameMode.display || !vid_State.modeSetDone || hw3d_Active) return;
+    if (!world_Process.level.level_GameMode.display || !vid_Process.vid_State.modeSetDone || hw3d_Process.hw3d_Active) return;
     static const int32_t widths[3] = {640, 800, 1024};
     static const int32_t heights[3] = {480, 600, 768};
     int32_t mode = Clamp(settings_Process.app_Settings.GAME_RESOLUTION, 0, 2, 0);
@@ -152,22 +152,22 @@ void DisplayModeSet(void) {
     // With hardware acceleration on and a usable card selected, the flight
     // is drawn on the card in 16 bits; a card that refuses the mode leaves
     // the software display.
-    const bool card = settings_Process.app_Settings.ENABLE_3D && app_Hw3dUsable && hw3d_Loaded;
+    const bool card = settings_Process.app_Settings.ENABLE_3D && hw3dlist_Process.app_Hw3dUsable && hw3d_Process.hw3d_Loaded;
     // Full screen or windowed as "Full screen game" says, whatever the
     // menus ran in.
     const int32_t flags = OTW_MODE_WIDTH | OTW_MODE_HEIGHT | OTW_MODE_DEPTH | OTW_MODE_WINDOWED | OTW_MODE_USE3D;
     const int32_t windowed = settings_Process.app_Settings.GAME_FULLSCREEN ? 0 : 1;
     bool set = false;
-    if (otw_DisplayOpen && card)
+    if (otw_Process.otw_DisplayOpen && card)
         set = otw_SetDisplayMode(flags, widths[mode], heights[mode], 2, windowed, 1) == 0;
-    if (otw_DisplayOpen && !set) set = otw_SetDisplayMode(flags, widths[mode], heights[mode], bytes, windowed, 0) == 0;
+    if (otw_Process.otw_DisplayOpen && !set) set = otw_SetDisplayMode(flags, widths[mode], heights[mode], bytes, windowed, 0) == 0;
     // A window the desktop cannot hold is shown full screen: the fallback
     // below would leave the display's surface at the menus' size.
-    if (otw_DisplayOpen && !set && windowed)
+    if (otw_Process.otw_DisplayOpen && !set && windowed)
         set = otw_SetDisplayMode(flags, widths[mode], heights[mode], bytes, 0, 0) == 0;
     if (!set) vid_SetModeWithFallback(widths[mode], heights[mode]);
-    plat_SimLog("display", "width=%d height=%d bits=%d card=%d", (int)otw_State.screen.width,
-                (int)otw_State.screen.height, (int)otw_State.screen.bytesPerPixel * 8, hw3d_Active ? 1 : 0);
+    plat_SimLog("display", "width=%d height=%d bits=%d card=%d", (int)otw_Process.otw_State.screen.width,
+                (int)otw_Process.otw_State.screen.height, (int)otw_Process.otw_State.screen.bytesPerPixel * 8, hw3d_Process.hw3d_Active ? 1 : 0);
     // The rasteriser's pixel mode follows the depth.
     poly_SelectPixelMode(app_Process.app_Record.mmxPresent);
 }
@@ -266,7 +266,7 @@ namespace {
 
 // The loading-status line, while the loading window is up.
 void StatusShow(const char* text) {
-    if (app_Loading.open) app_LoadingCaptionSet(text);
+    if (loadwin_Process.app_Loading.open) app_LoadingCaptionSet(text);
 }
 
 void ModelNameStore(int32_t slot, const char* name) { world_Flight.level.level_Models.name[slot] = name; }
@@ -530,7 +530,7 @@ void level_PaletteApply(void) {
 
 namespace {
 // Whether fades run: 8-bit software display that was set up.
-bool FadesOn(void) { return vid_State.modeSetDone && !hw3d_Active && vid_State.bitsPerPixel == 8; }
+bool FadesOn(void) { return vid_Process.vid_State.modeSetDone && !hw3d_Process.hw3d_Active && vid_Process.vid_State.bitsPerPixel == 8; }
 
 // The faded entries are realized on every step: a full-screen display
 // shows only a realized palette, whatever was on it before the flight.
@@ -777,16 +777,16 @@ void level_ClientModelsLoad(const uint8_t* levelRecord, size_t recordSize) {
 }
 
 void level_CardFogSet(void) {
-    if (!hw3d_Active) return;
+    if (!hw3d_Process.hw3d_Active) return;
     // The card's fog: state 4, option (2, 1), then colour registers 0, 1,
     // 2 and 4 from the haze, cloud and smoke colours when it says yes.
-    if (hw3d_Descriptor.setState) hw3d_Descriptor.setState(4);
-    if (hw3d_Descriptor.option && hw3d_Descriptor.option(2, 1) && hw3d_Descriptor.colourRegister) {
+    if (hw3d_Process.hw3d_Descriptor.setState) hw3d_Process.hw3d_Descriptor.setState(4);
+    if (hw3d_Process.hw3d_Descriptor.option && hw3d_Process.hw3d_Descriptor.option(2, 1) && hw3d_Process.hw3d_Descriptor.colourRegister) {
         static const int32_t regs[4] = {0, 1, 2, 4};
         static const LevelColourKey keys[4] = {LEVEL_HAZE, LEVEL_CLOUD_START, LEVEL_CLOUD_END, LEVEL_SMOKE};
         for (int32_t i = 0; i < 4; i++) {
             const uint8_t* c = world_Process.level.level_ColourCurrent[keys[i]];
-            if (c) hw3d_Descriptor.colourRegister(regs[i], c[0], c[1], c[2]);
+            if (c) hw3d_Process.hw3d_Descriptor.colourRegister(regs[i], c[0], c[1], c[2]);
         }
     }
 }

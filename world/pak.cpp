@@ -112,7 +112,7 @@ PakTextureEntry* EntryFind(const char* key) {
     return nullptr;
 }
 
-// Remaps an image from pal_Second's palette into the game palette, with
+// Remaps an image from pal_Process.pal_Second's palette into the game palette, with
 // the CR2 remap around it when asked.
 void RemapImage(uint8_t* pixels, int32_t count, bool cr2) {
     if (cr2) pal_ApplyRemap(world_Process.pak.load.palette, 2);
@@ -946,9 +946,9 @@ void pak_AddPcxImages(const uint8_t* block, uint32_t size, const char* name) {
         if (got < (int32_t)(w * h)) memset(pixels + (got > 0 ? got : 0), 0, w * h - (uint32_t)(got > 0 ? got : 0));
         // Halved unless kept at full size; a side of 1 cannot be halved.
         if (!(v.flags & PAK_FACE_FULL_SIZE) && w >= 2 && h >= 2) {
-            pal_Second.width = (int32_t)w;
-            pal_Second.height = (int32_t)h;
-            pal_Second.mode = 8;
+            pal_Process.pal_Second.width = (int32_t)w;
+            pal_Process.pal_Second.height = (int32_t)h;
+            pal_Process.pal_Second.mode = 8;
             pcx_HalveImage(pixels);
             w /= 2;
             h /= 2;
@@ -957,7 +957,7 @@ void pak_AddPcxImages(const uint8_t* block, uint32_t size, const char* name) {
         if (v.flags & PAK_FACE_5BIT) {
             pak_ColourBytesTo5Bit(pixels, (int32_t)w, (int32_t)h);
         } else if ((v.flags & PAK_FACE_TRANSLUCENT_MASK) != PAK_FACE_TRANSLUCENT_A && v.palette) {
-            memcpy(pal_Second.palette, v.palette, PAL_BYTES);
+            memcpy(pal_Process.pal_Second.palette, v.palette, PAL_BYTES);
             RemapImage(pixels, (int32_t)(w * h), (v.flags & PAK_FACE_CR2) != 0);
         }
         e->image = pixels;
@@ -972,7 +972,7 @@ void pak_AddPcxImages(const uint8_t* block, uint32_t size, const char* name) {
 
 void pak_MaterialAdd(PakFace* face) {
     if (!face) return;
-    if (hw3d_Active) face->flags &= (uint16_t)~PAK_FACE_CARD_CLEARED;
+    if (hw3d_Process.hw3d_Active) face->flags &= (uint16_t)~PAK_FACE_CARD_CLEARED;
     char name[PAK_FACE_NAME_SIZE + 1] = {};
     memcpy(name, face->name, PAK_FACE_NAME_SIZE);
     char key[PAK_TEXTURE_KEY_SIZE];
@@ -985,8 +985,8 @@ void pak_MaterialAdd(PakFace* face) {
         uint8_t* image = name[0] ? pcx_Load(name) : nullptr;
         int32_t w = PAK_DEFAULT_TEXTURE_SIZE, h = PAK_DEFAULT_TEXTURE_SIZE;
         if (image) {
-            w = pal_Second.width;
-            h = pal_Second.height;
+            w = pal_Process.pal_Second.width;
+            h = pal_Process.pal_Second.height;
         } else {
             LogMissingTexture(name);
         }

@@ -115,6 +115,6 @@ void depth_LoadTiles(const char* name);
 int32_t depth_TileSetUp(uint8_t* block, uint32_t size, int32_t halve);
 // A reference file: 24576 bytes whose tile numbers lie below tileCount.
 int32_t depth_ReferenceCheck(const uint8_t* data, uint32_t size, uint32_t tileCount);
-// A water image as the image entry read it (pal_Second describes it): 512 x
+// A water image as the image entry read it (pal_Process.pal_Second describes it): 512 x
 // 512 at 1 bit a pixel.
 int32_t depth_WaterImageCheck(void);

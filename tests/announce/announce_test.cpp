@@ -339,7 +339,7 @@ TEST(ServerConsole, WindowTitleEveryThirtySecondFrame) {
     net_Flight.server.Server.playerCount = 3;
     net_Flight.server.Server.peakPlayers = 7;
     world_Process.level.level_GameMode.sharedProcess = 0;
-    hw3d_Active = 0;
+    hw3d_Process.hw3d_Active = 0;
     char title[160];
     struct {
         uint32_t frame;
@@ -353,7 +353,7 @@ TEST(ServerConsole, WindowTitleEveryThirtySecondFrame) {
     };
     for (auto& c : cases) {
         net_Flight.server.Server.frame = c.frame;
-        vid_State.modeSetDone = c.surface;
+        vid_Process.vid_State.modeSetDone = c.surface;
         EXPECT_EQ(Server_WindowTitleText(title, sizeof title, c.minimised), c.result) << c.frame;
         if (c.text) {
             EXPECT_STREQ(title, c.text);
@@ -363,11 +363,11 @@ TEST(ServerConsole, WindowTitleEveryThirtySecondFrame) {
     world_Process.level.level_GameMode.sharedProcess = 1;
     EXPECT_EQ(Server_WindowTitleText(title, sizeof title, 1), 0);
     world_Process.level.level_GameMode.sharedProcess = 0;
-    hw3d_Active = 1;
+    hw3d_Process.hw3d_Active = 1;
     EXPECT_EQ(Server_WindowTitleText(title, sizeof title, 1), 0);
-    hw3d_Active = 0;
+    hw3d_Process.hw3d_Active = 0;
     net_Flight.server.Server = {};
-    vid_State.modeSetDone = 0;
+    vid_Process.vid_State.modeSetDone = 0;
 }
 
 }  // namespace

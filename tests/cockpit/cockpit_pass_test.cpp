@@ -72,12 +72,12 @@ TEST_F(CockpitPass, ThreeDimensionalCockpitShowsThePanels) {
     // there again after it.
     const uint16_t haze[4] = {};
     const PalDrawTables before3d = {this, haze};
-    pal_DrawTables = before3d;
-    PALREF* const current = pal_Palrefs.current;
+    pal_Process.pal_DrawTables = before3d;
+    PALREF* const current = pal_Process.pal_Palrefs.current;
     vcp_Cockpit3dPass();
-    EXPECT_EQ(pal_DrawTables.master, before3d.master);
-    EXPECT_EQ(pal_DrawTables.shade16, before3d.shade16);
-    EXPECT_EQ(pal_Palrefs.current, current);
+    EXPECT_EQ(pal_Process.pal_DrawTables.master, before3d.master);
+    EXPECT_EQ(pal_Process.pal_DrawTables.shade16, before3d.shade16);
+    EXPECT_EQ(pal_Process.pal_Palrefs.current, current);
     EXPECT_EQ(CoveredRows(0, H / 3), 0);
     EXPECT_GT(CoveredRows(H * 3 / 4, H), W * H / 8);
     EXPECT_EQ(frame_hooks_Flight.vcp_CockpitGlass, 0);  // the frame's HUD pass draws the whole HUD

@@ -34,8 +34,8 @@ TEST(GoalsPage, ALongDoneGoalKeepsItsWordInsideThePage) {
     ASSERT_EQ(font_ScanGrid(&font), 0);
     const ScopedValue<BitmapFont*> keepArial{world_Flight.level.level_Fonts[1], &font};
     const ScopedValue<BitmapFont*> keepKey{world_Flight.level.level_Fonts[4], &font};
-    const ScopedValue<_DRAW_SURFACE> keepSurface{draw_CurrentSurface};
-    const ScopedValue<DrawColourSlot[DRAW_COLOUR_SLOTS]> keepSlots{draw_Context.slots};
+    const ScopedValue<_DRAW_SURFACE> keepSurface{dsurf_Process.draw_CurrentSurface};
+    const ScopedValue<DrawColourSlot[DRAW_COLOUR_SLOTS]> keepSlots{dsurf_Process.draw_Context.slots};
     TestGameTexts texts(30);
     texts[20] = "PRIMARY";
     texts[24] = "GOALS";
@@ -45,8 +45,8 @@ TEST(GoalsPage, ALongDoneGoalKeepsItsWordInsideThePage) {
     draw_SelectSurface(&s);
     // The done colour's slot (green) alone draws the done goal's ink.
     for (int32_t slot = 0; slot < DRAW_COLOUR_SLOTS; slot++) {
-        draw_Context.slots[slot].handle = (uint8_t)slot;
-        draw_Context.slots[slot].index = slot == 4 ? kGoalsDoneInk : (uint8_t)(slot + 1);
+        dsurf_Process.draw_Context.slots[slot].handle = (uint8_t)slot;
+        dsurf_Process.draw_Context.slots[slot].index = slot == 4 ? kGoalsDoneInk : (uint8_t)(slot + 1);
     }
     TacmapGoal goal{1, "Destroy the practice target on the range east of the runway, then fly home by the route."};
     const ScopedValue<TacmapGoalList> keepList{sim_Flight.goals.tacmap_Goals[0], TacmapGoalList{&goal, 1, 1, 0, 0}};

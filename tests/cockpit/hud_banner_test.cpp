@@ -30,8 +30,8 @@ protected:
     BitmapFont font{};
     TestGameTexts texts{20};
     const ScopedValue<BitmapFont*> keepFont{world_Flight.level.level_Fonts[1]};
-    const ScopedValue<_DRAW_SURFACE> keepSurface{draw_CurrentSurface};
-    const ScopedValue<DrawColourSlot[DRAW_COLOUR_SLOTS]> keepSlots{draw_Context.slots};
+    const ScopedValue<_DRAW_SURFACE> keepSurface{dsurf_Process.draw_CurrentSurface};
+    const ScopedValue<DrawColourSlot[DRAW_COLOUR_SLOTS]> keepSlots{dsurf_Process.draw_Context.slots};
     void SetUp() override {
         test_CockpitCallsSet();
         int32_t w = 0, h = 0;
@@ -49,8 +49,8 @@ protected:
         draw_InitSurfaceDesc(&s, pixels.data(), 320, 240, 1);
         draw_SelectSurface(&s);
         for (auto [slot, index] : {std::pair{DBG_BLACK, kBlack}, {DBG_RED, kRed}, {DBG_CYAN, kCyan}}) {
-            draw_Context.slots[slot].handle = (uint8_t)slot;
-            draw_Context.slots[slot].index = index;
+            dsurf_Process.draw_Context.slots[slot].handle = (uint8_t)slot;
+            dsurf_Process.draw_Context.slots[slot].index = index;
         }
     }
     void TearDown() override {

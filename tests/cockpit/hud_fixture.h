@@ -33,14 +33,14 @@ constexpr uint8_t kInk = 0xC8;
 class HudTest : public ::testing::Test {
 protected:
     std::vector<uint8_t> pixels = std::vector<uint8_t>(256 * 256, kBack);
-    const ScopedValue<_DRAW_SURFACE> keepSurface{draw_CurrentSurface};
-    const ScopedValue<DrawColourSlot[DRAW_COLOUR_SLOTS]> keepSlots{draw_Context.slots};
+    const ScopedValue<_DRAW_SURFACE> keepSurface{dsurf_Process.draw_CurrentSurface};
+    const ScopedValue<DrawColourSlot[DRAW_COLOUR_SLOTS]> keepSlots{dsurf_Process.draw_Context.slots};
     std::unique_ptr<_PLANE_JET> jet = std::make_unique<_PLANE_JET>();
     ObjectRecord player{};
     const ScopedValue<_PLANE*> keepPlane{sim_Flight.plane.plane_Current};
     const ScopedValue<ObjectRecord*> keepPlayer{net_Process.client.Client_PlayerObject};
     const ScopedValue<uint32_t> keepFlags{view_Process.ViewFlags};
-    const ScopedValue<int32_t> keepLocked{otw_State.locked};
+    const ScopedValue<int32_t> keepLocked{otw_Process.otw_State.locked};
 
     void SetUp() override {
         _DRAW_SURFACE s;
@@ -71,8 +71,8 @@ protected:
     // Every HUD slot draws the one ink index.
     static void Ink() {
         for (int32_t s = 16; s <= 22; s++) {
-            draw_Context.slots[s].handle = (uint8_t)s;
-            draw_Context.slots[s].index = kInk;
+            dsurf_Process.draw_Context.slots[s].handle = (uint8_t)s;
+            dsurf_Process.draw_Context.slots[s].index = kInk;
         }
     }
     bool Lit(int32_t x, int32_t y) const { return pixels[(size_t)y * 256 + x] != kBack; }

@@ -11,6 +11,7 @@
 #include "base/filetable.h"
 #include "cockpit/avion.h"
 #include "cockpit/avion_cue.h"
+#include "display/dsurf.h"
 #include "fixtures/cvar.h"
 #include "display/rast.h"
 #include "display/stroke.h"
@@ -38,8 +39,8 @@ protected:
     void SetUp() override {
         HudTest::SetUp();
         test_SimCallsSet();  // the console's unlimited-stores switch
-        draw_CurrentSurface.xScale = 250;  // the HUD's focal length
-        draw_CurrentSurface.centreXF = draw_CurrentSurface.centreYF = kCentre;
+        dsurf_Process.draw_CurrentSurface.xScale = 250;  // the HUD's focal length
+        dsurf_Process.draw_CurrentSurface.centreXF = dsurf_Process.draw_CurrentSurface.centreYF = kCentre;
         hud_frame_Flight.HudTextSize[0] = hud_frame_Flight.HudTextSize[1] = 6 * 256;
         font_SetStrokeRotation(0, hud_frame_Flight.HudTextSize[0], hud_frame_Flight.HudTextSize[1], 0);
         hud_ClipWindowSet(0);
@@ -428,7 +429,7 @@ TEST_F(HudSymbolTest, SteeringCueFollowsTheSteerpointBearing) {
 }
 
 TEST_F(HudSymbolTest, TargetArrowPointsToTheTargetLeftOut) {
-    const ScopeExit restoreMode([mode = poly_PixelMode] { poly_SetPixelMode(mode); });
+    const ScopeExit restoreMode([mode = rast_Process.poly_PixelMode] { poly_SetPixelMode(mode); });
     poly_SetPixelMode(POLY_MODE_8);
     ObjectRecord target{};
     player.target = &target;

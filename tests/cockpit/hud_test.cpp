@@ -5,6 +5,8 @@
 
 #include "base/runner.h"
 #include "cockpit/mfd.h"
+#include "display/dsurf.h"
+#include "display/otw.h"
 #include "display/stroke.h"
 #include "game_text_fixture.h"
 #include "hud_fixture.h"
@@ -37,7 +39,7 @@ TEST_F(HudTest, FrameDrawVisibility) {
     view_State.position = player.position = {0x40000000u, 0x100000u, 0x40000000u};
     view_State.angles = {0, 0, 0};
     fix_SinCosAngles(0, 0, 0, &view_State.viewMatrix);
-    otw_State.locked = 1;
+    otw_Process.otw_State.locked = 1;
     for (const Case& c : cases) {
         Clear();
         hud_frame_Flight.HudShownFlag = c.shown;
@@ -64,8 +66,8 @@ TEST_F(HudTest, FrameDrawVisibility) {
     EXPECT_EQ(mfd_Process.mfd_EnlargedFlag, 0);
     player.target = nullptr;
     // The frame's surface comes back whole.
-    EXPECT_EQ(draw_CurrentSurface.base, pixels.data());
-    EXPECT_EQ(draw_CurrentSurface.xScale, 204);
+    EXPECT_EQ(dsurf_Process.draw_CurrentSurface.base, pixels.data());
+    EXPECT_EQ(dsurf_Process.draw_CurrentSurface.xScale, 204);
 }
 
 TEST_F(HudTest, ColourLevelsNightAndDayStopAtTheEnds) {
@@ -132,7 +134,7 @@ TEST_F(HudTest, CrossGrowsByTwoUnitsAndPointsOnScreenIncludeEdges) {
     hud_CrossDraw({100 * 128, 100 * 128}, 10 * 128, 10 * 128);
     EXPECT_TRUE(Lit(88, 88) && Lit(112, 112) && Lit(112, 88) && Lit(88, 112));
     EXPECT_FALSE(Lit(87, 87) || Lit(113, 113) || Lit(100, 88));
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     struct Case {
         int32_t x, y, on;
     } cases[] = {{s.clipX1F, s.clipY1F, 1}, {s.clipX2F, s.clipY2F, 1}, {s.clipX1F - 1, 100, 0},

@@ -30,7 +30,7 @@ constexpr uint8_t kMfdGreen = 0x5A, kMfdDark = 0x33, kMfdLine = 0x77;
 template <int32_t W>
 struct MfdSurface : ::testing::Test {
     std::vector<uint8_t> pixels = std::vector<uint8_t>(W * W, 0);
-    const ScopedValue<_DRAW_SURFACE> keepSurface{draw_CurrentSurface};
+    const ScopedValue<_DRAW_SURFACE> keepSurface{dsurf_Process.draw_CurrentSurface};
     _DRAW_SURFACE surface{};
     ObjectRecord own{};
     // The cockpit's drawing state as the test found it.
@@ -38,15 +38,15 @@ struct MfdSurface : ::testing::Test {
     const ScopedValue<decltype(vcp_Process.vcp_ColourTable)> keepTable{vcp_Process.vcp_ColourTable};
     const ScopedValue<decltype(vcp_Process.vcp_DisplayScale)> keepScale{vcp_Process.vcp_DisplayScale};
     const ScopedValue<decltype(vcp_Process.vcp_DisplayCentre)> keepCentre{vcp_Process.vcp_DisplayCentre};
-    const ScopedValue<DrawColourSlot[DRAW_COLOUR_SLOTS]> keepSlots{draw_Context.slots};
+    const ScopedValue<DrawColourSlot[DRAW_COLOUR_SLOTS]> keepSlots{dsurf_Process.draw_Context.slots};
     const ScopedValue<FixSinCosBlock> keepTrig{vcp_Process.vcp_DisplayTrig};
     void SetUp() override {
         test_SimCallsSet();  // the object chain the displays walk
         draw_InitSurfaceDesc(&surface, pixels.data(), W, W, 1);
         draw_SelectSurface(&surface);
         for (uint8_t& c : vcp_Process.vcp_ColourTable) c = kMfdLine;
-        draw_Context.slots[4].index = kMfdGreen;
-        draw_Context.slots[8].index = kMfdDark;
+        dsurf_Process.draw_Context.slots[4].index = kMfdGreen;
+        dsurf_Process.draw_Context.slots[8].index = kMfdDark;
         vcp_Process.vcp_DisplayScale[0] = vcp_Process.vcp_DisplayScale[1] = 65536;
         vcp_Process.vcp_DisplayCentre[0] = vcp_Process.vcp_DisplayCentre[1] = W / 2;
         mfd_MapZoom = MFD_ZOOM_MIN;

@@ -23,7 +23,7 @@ constexpr uint8_t kLit = 0x5A;
 class MfdGeom : public ::testing::Test {
 protected:
     std::vector<uint8_t> pixels = std::vector<uint8_t>(W * H, 0);
-    const ScopedValue<_DRAW_SURFACE> keepSurface{draw_CurrentSurface};
+    const ScopedValue<_DRAW_SURFACE> keepSurface{dsurf_Process.draw_CurrentSurface};
     _DRAW_SURFACE surface{};
     ObjectRecord player{}, target{};
     const ScopedValue<int32_t> keepZoom{mfd_MapZoom};
@@ -31,7 +31,7 @@ protected:
         draw_InitSurfaceDesc(&surface, pixels.data(), W, H, 1);
         draw_SelectSurface(&surface);
         for (int32_t i = 0; i < 9; i++) vcp_Process.vcp_ColourTable[i] = kLit;
-        draw_Context.slots[7].index = kLit;
+        dsurf_Process.draw_Context.slots[7].index = kLit;
         vcp_Process.vcp_DisplayScale[0] = vcp_Process.vcp_DisplayScale[1] = 65536;
         mfd_MapZoom = MFD_ZOOM_MIN;
         vcp_DisplayFactorUpdate();

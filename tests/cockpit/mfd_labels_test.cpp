@@ -48,7 +48,7 @@ protected:
 
     void SetUp() override {
         MfdSurface::SetUp();
-        for (DrawColourSlot& slot : draw_Context.slots) slot.index = kInk;
+        for (DrawColourSlot& slot : dsurf_Process.draw_Context.slots) slot.index = kInk;
         for (uint8_t& c : vcp_Process.vcp_ColourTable) c = kInk;
         surface.widthScale = 65536;
         draw_SelectSurface(&surface);

@@ -41,8 +41,8 @@ public:
     std::vector<uint16_t> screen = std::vector<uint16_t>(kScreenW * kScreenH, 0);
     TestGameTexts texts{900};
     ObjectRecord own{}, contact{};
-    const ScopedValue<_DRAW_SURFACE> keepSurface{draw_CurrentSurface};
-    const ScopedValue<DisplayState> keepOtw{otw_State};
+    const ScopedValue<_DRAW_SURFACE> keepSurface{dsurf_Process.draw_CurrentSurface};
+    const ScopedValue<DisplayState> keepOtw{otw_Process.otw_State};
     const ScopedValue<uint32_t> keepFlags{view_Process.ViewFlags};
     const ScopedValue<int32_t> keepView{frame_hooks_Flight.vcp_CockpitPanel};
     const ScopedValue<ObjectRecord*> keepPlayer{net_Process.client.Client_PlayerObject};
@@ -56,30 +56,30 @@ public:
     const ScopedValue<LevelWaypointList> keepRoute{world_Process.level.level_WaypointList};
     const ScopedValue<ObjCategoryList[OBJ_CATEGORY_LISTS]> keepLists{sim_ServerLevel.obj.obj_CategoryLists};
     const ScopedValue<decltype(vcp_Process.vcp_ColourTable)> keepTable{vcp_Process.vcp_ColourTable};
-    const ScopedValue<DrawColourSlot[DRAW_COLOUR_SLOTS]> keepSlots{draw_Context.slots};
-    const ScopedValue<uint8_t*> keepShade{draw_Context.shadeTable};
-    const ScopedValue<decltype(pal_Current.palette)> keepPalette{pal_Current.palette};
+    const ScopedValue<DrawColourSlot[DRAW_COLOUR_SLOTS]> keepSlots{dsurf_Process.draw_Context.slots};
+    const ScopedValue<uint8_t*> keepShade{dsurf_Process.draw_Context.shadeTable};
+    const ScopedValue<decltype(pal_Process.pal_Current.palette)> keepPalette{pal_Process.pal_Current.palette};
     const ScopedValue<decltype(vcp_Process.vcp_DisplayScale)> keepScale{vcp_Process.vcp_DisplayScale};
     const ScopedValue<decltype(vcp_Process.vcp_DisplayCentre)> keepCentre{vcp_Process.vcp_DisplayCentre};
-    ScopedValue<VideoState> keepVideo{vid_State};
+    ScopedValue<VideoState> keepVideo{vid_Process.vid_State};
 
     void SetUp() override {
         test_SimCallsSet();  // the object chain the page walks
-        vid_State.redMask = 0xF800;
-        vid_State.greenMask = 0x07E0;
-        vid_State.blueMask = 0x001F;
+        vid_Process.vid_State.redMask = 0xF800;
+        vid_Process.vid_State.greenMask = 0x07E0;
+        vid_Process.vid_State.blueMask = 0x001F;
         pal_DeriveSurfaceMasks();
-        draw_InitSurfaceDesc(&otw_State.screen, reinterpret_cast<uint8_t*>(screen.data()), kScreenW, kScreenH, 2);
-        otw_State.locked = 1;
-        draw_SelectSurface(&otw_State.screen);
+        draw_InitSurfaceDesc(&otw_Process.otw_State.screen, reinterpret_cast<uint8_t*>(screen.data()), kScreenW, kScreenH, 2);
+        otw_Process.otw_State.locked = 1;
+        draw_SelectSurface(&otw_Process.otw_State.screen);
         view_Process.ViewFlags = VIEW_OPT_PANEL;
         view_Process.view_Words.cockpitToCockpit = 0;
         for (int32_t i = 0; i < DRAW_COLOUR_SLOTS; i++) {
-            draw_Context.slots[i].value16 = (uint16_t)(0x0841 * (i + 1));
-            draw_Context.slots[i].index = (uint8_t)(0x40 + i);
+            dsurf_Process.draw_Context.slots[i].value16 = (uint16_t)(0x0841 * (i + 1));
+            dsurf_Process.draw_Context.slots[i].index = (uint8_t)(0x40 + i);
         }
         for (uint8_t& c : vcp_Process.vcp_ColourTable) c = 0x77;
-        pal_Current.palette[0x77 * 3] = 200;
+        pal_Process.pal_Current.palette[0x77 * 3] = 200;
         mfd_LeftPage = &mfd_PageTable[MFD_REC_SITUATION];
         mfd_RightPage = &mfd_PageTable[MFD_REC_STATUS];
         mfd_SubMode = 0;
@@ -114,7 +114,7 @@ public:
         net_Flight.client.Client.packetObjects = &contact;
         net_Flight.client.Client.knownObjects = nullptr;
         net_Process.client.avion_LinkFlag = 1;
-        draw_Context.lineShade = 0;
+        dsurf_Process.draw_Context.lineShade = 0;
         NewFlight();
     }
     // A new flight over the same texts.
@@ -151,8 +151,8 @@ public:
     // words a page's parts set.
     static void Disturb() {
         font_SetStrokeRotation(0, 77, 99, 5);
-        draw_Context.slots[MFD_COLOUR_SLOT] = {};
-        draw_Context.colourSlot = 0;
+        dsurf_Process.draw_Context.slots[MFD_COLOUR_SLOT] = {};
+        dsurf_Process.draw_Context.colourSlot = 0;
         mfd_geom_Process = MfdGeomProcess{};
         memset(mfd_picture_Process.mfd_LineBuffer, 0, sizeof mfd_picture_Process.mfd_LineBuffer);
     }
@@ -163,8 +163,8 @@ public:
             w.insert(w.end(), static_cast<const uint8_t*>(at), static_cast<const uint8_t*>(at) + n);
         };
         add(&font_StrokeState, sizeof font_StrokeState);
-        add(&draw_Context.slots[MFD_COLOUR_SLOT], sizeof(DrawColourSlot));
-        add(&draw_Context.colourSlot, 1);
+        add(&dsurf_Process.draw_Context.slots[MFD_COLOUR_SLOT], sizeof(DrawColourSlot));
+        add(&dsurf_Process.draw_Context.colourSlot, 1);
         for (const int32_t* v : {&mfd_geom_Process.mfd_PointX, &mfd_geom_Process.mfd_PointY, &mfd_geom_Process.mfd_LabelX, &mfd_geom_Process.mfd_LabelY, &mfd_geom_Process.mfd_TextX, &mfd_geom_Process.mfd_TextY, &mfd_picture_Process.mfd_SymbolAngle})
             add(v, sizeof *v);
         add(&mfd_geom_Process.mfd_Colour, 1);
@@ -220,18 +220,18 @@ TEST_F(MfdOverlay, EveryChangeOfWhatAPartIsDrawnFromDrawsItAnew) {
         {"the page", 3, [](MfdOverlay&) { mfd_LeftPage = &mfd_PageTable[MFD_REC_STATUS]; }, 2, true},
         {"the panel's place", 3,
          [](MfdOverlay& t) {
-             draw_InitSurfaceDesc(&otw_State.screen, reinterpret_cast<uint8_t*>(t.screen.data()), 600, kScreenH, 2);
-             otw_State.screen.bytesPerRow = kScreenW * 2;
-             draw_SelectSurface(&otw_State.screen);
+             draw_InitSurfaceDesc(&otw_Process.otw_State.screen, reinterpret_cast<uint8_t*>(t.screen.data()), 600, kScreenH, 2);
+             otw_Process.otw_State.screen.bytesPerRow = kScreenW * 2;
+             draw_SelectSurface(&otw_Process.otw_State.screen);
          },
          4, true},
         {"a cockpit colour", 3, [](MfdOverlay&) { vcp_Process.vcp_ColourTable[3] = 0x78; }, 4, true},
-        {"the palette", 3, [](MfdOverlay&) { pal_Current.palette[0x77 * 3 + 1] = 99; }, 4, true},
-        {"a level colour", 3, [](MfdOverlay&) { draw_Context.slots[MFD_DARK_GREEN].value16 = 0x7007; }, 4, true},
+        {"the palette", 3, [](MfdOverlay&) { pal_Process.pal_Current.palette[0x77 * 3 + 1] = 99; }, 4, true},
+        {"a level colour", 3, [](MfdOverlay&) { dsurf_Process.draw_Context.slots[MFD_DARK_GREEN].value16 = 0x7007; }, 4, true},
         {"the light table", 5,
          [](MfdOverlay&) {
              static uint8_t table[8192];
-             draw_Context.shadeTable = table;
+             dsurf_Process.draw_Context.shadeTable = table;
          },
          2, false},
         {"a label's text", 5, [](MfdOverlay& t) { t.texts[0x355] = "MAIN"; }, 1, true},

@@ -47,7 +47,7 @@ protected:
 
     void SetUp() override {
         MfdSurface::SetUp();
-        for (int32_t i = 0; i < DRAW_COLOUR_SLOTS; i++) draw_Context.slots[i].index = Ink((uint8_t)i);
+        for (int32_t i = 0; i < DRAW_COLOUR_SLOTS; i++) dsurf_Process.draw_Context.slots[i].index = Ink((uint8_t)i);
         for (uint8_t& c : vcp_Process.vcp_ColourTable) c = kCockpit;
         vcp_Process.vcp_ColourTable[1] = kTagBox;
         for (ObjCategoryList& l : sim_ServerLevel.obj.obj_CategoryLists) l.count = 0;

@@ -30,7 +30,7 @@ namespace {
 class MfdPanel : public ::testing::Test {
 protected:
     std::vector<uint8_t> left = std::vector<uint8_t>(256 * 256, 0);
-    const ScopedValue<_DRAW_SURFACE> keepSurface{draw_CurrentSurface};
+    const ScopedValue<_DRAW_SURFACE> keepSurface{dsurf_Process.draw_CurrentSurface};
     ObjectRecord player{};
     MfdPageRecord page{MFD_PAGE_POD_VIDEO, -1, {}, -1, -1, nullptr, 0};
     const ScopedValue<MfdPageRecord*> keepLeft{mfd_LeftPage};
@@ -40,7 +40,7 @@ protected:
         vcp_PanelCacheClear();
         net_Process.client.Client_PlayerObject = &player;
         view_Process.ViewFlags = 0;
-        draw_Context.slots[mfd_Process.mfd_PodColour].index = 0x5A;
+        dsurf_Process.draw_Context.slots[mfd_Process.mfd_PodColour].index = 0x5A;
         sim_Flight.pod.pod = MfdPodState{};
         mfd_Process.mfd_EnlargedFlag = 0;
         vcp_Flight.vcp_PanelDirty = 0;
@@ -78,7 +78,7 @@ TEST_F(MfdPanel, PodVideoDrawsTheCrossHair) {
     for (const auto& c : cases) EXPECT_EQ(Lit(c.x, c.y), c.lit) << c.x << "," << c.y;
     EXPECT_EQ(vcp_Flight.vcp_PanelDirty, 1);
     // The view is put back after the pod's own eye.
-    EXPECT_EQ(draw_CurrentSurface.base, keepSurface.Saved().base);
+    EXPECT_EQ(dsurf_Process.draw_CurrentSurface.base, keepSurface.Saved().base);
 }
 
 // A failed pod shows its failure page instead; enlarged, the pod video is

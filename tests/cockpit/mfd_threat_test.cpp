@@ -12,6 +12,7 @@
 #include "cockpit/mfd.h"
 #include "cockpit/mfd_threat.h"
 #include "cockpit/vcp.h"
+#include "display/dsurf.h"
 #include "mfd_fixture.h"
 #include "render/view.h"
 #include "sim/sim_state.h"
@@ -174,7 +175,7 @@ TEST(FailureBar, MovesFourRowsAndWrapsWithin21To470) {
         int32_t row, extra, next;
     } cases[] = {{0, 0, 4}, {466, 0, 470}, {467, 0, 21}, {468, 0, 22}, {0, 10, 14}};
     std::vector<uint8_t> pixels(64 * 64, 0);
-    _DRAW_SURFACE saved = draw_CurrentSurface, s{};
+    _DRAW_SURFACE saved = dsurf_Process.draw_CurrentSurface, s{};
     draw_InitSurfaceDesc(&s, pixels.data(), 64, 64, 1);
     draw_SelectSurface(&s);
     mfd_Process.mfd_EnlargedFlag = 0;
@@ -206,7 +207,7 @@ public:
     std::vector<uint8_t> panel = std::vector<uint8_t>(128 * 128, 0x11);
     const ScopedValue<ObjectRecord*> keepViewed{view_Process.ViewedObject};
     const ScopedValue<uint32_t> keepFlags{view_Process.ViewFlags};
-    const ScopedValue<uint8_t*> keepShade{draw_Context.shadeTable};
+    const ScopedValue<uint8_t*> keepShade{dsurf_Process.draw_Context.shadeTable};
     void SetUp() override {
         Fixture::SetUp();
         Textures();
@@ -271,8 +272,8 @@ TEST_F(ThreatPanel, EveryChangeOfWhatItShowsDrawsItAgain) {
          }},
         {"the threat turns away", [&](ThreatPanel&) { threat->angles.heading += 0x800000; }},
         {"the threat turns back", [&](ThreatPanel&) { threat->angles.heading -= 0x800000; }},
-        {"the marker colour", [](ThreatPanel&) { draw_Context.slots[MFD_GREEN].index ^= 0x40; }},
-        {"the light table the mask shades through", [](ThreatPanel&) { draw_Context.shadeTable = otherLight; }},
+        {"the marker colour", [](ThreatPanel&) { dsurf_Process.draw_Context.slots[MFD_GREEN].index ^= 0x40; }},
+        {"the light table the mask shades through", [](ThreatPanel&) { dsurf_Process.draw_Context.shadeTable = otherLight; }},
         {"the panel images made anew", [](ThreatPanel&) { vcp_PanelCacheClear(); }},
         {"a new flight",
          [](ThreatPanel& t) {

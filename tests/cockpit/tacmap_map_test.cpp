@@ -28,7 +28,7 @@ namespace {
 class TacMap : public ::testing::Test {
 protected:
     std::vector<uint8_t> pixels = std::vector<uint8_t>(320 * 240, 0);
-    const ScopedValue<_DRAW_SURFACE> keepSurface{draw_CurrentSurface};
+    const ScopedValue<_DRAW_SURFACE> keepSurface{dsurf_Process.draw_CurrentSurface};
     _DRAW_SURFACE surface{};
     ObjectRecord player{};
     void SetUp() override {
@@ -131,9 +131,9 @@ TEST_F(TacMap, TheGridCentresOnTheAircraftAndTheDrawLeavesItInPlace) {
 TEST_F(TacMap, PanningMovesTheRouteWithTheGrid) {
     const ScopedValue keepHook(sim_Process.plane.plane_CurrentDescriptor.cockpitHooks.tacMap);
     const ScopedValue keepRoute(world_Process.level.level_WaypointList);
-    const ScopedValue keepSlot(draw_Context.slots[MFD_DARK_GREEN]);
+    const ScopedValue keepSlot(dsurf_Process.draw_Context.slots[MFD_DARK_GREEN]);
     sim_Process.plane.plane_CurrentDescriptor.cockpitHooks.tacMap = avion_CockpitHookTable.tacMap;
-    draw_Context.slots[MFD_DARK_GREEN].index = 0x33;  // the route's colour
+    dsurf_Process.draw_Context.slots[MFD_DARK_GREEN].index = 0x33;  // the route's colour
     // A route from the aircraft's square two squares north-east and on.
     const int32_t x = (int32_t)player.position.x, z = (int32_t)player.position.z;
     world_Process.level.level_WaypointList = {};

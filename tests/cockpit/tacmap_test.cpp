@@ -370,7 +370,7 @@ protected:
     _INMAP* map = nullptr;
     const ScopedValue<_INMAP*> keepActive{input_Process.inmap.inmap_ActiveMap};
     std::vector<uint8_t> pixels = std::vector<uint8_t>(320 * 240, 0);
-    const ScopedValue<_DRAW_SURFACE> keepSurface{draw_CurrentSurface};
+    const ScopedValue<_DRAW_SURFACE> keepSurface{dsurf_Process.draw_CurrentSurface};
     void SetUp() override {
         HeapReady();
         // A 320 x 240 page to draw the lines on.

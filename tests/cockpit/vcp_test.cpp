@@ -35,7 +35,7 @@ protected:
     const ScopedValue<ObjectRecord*> keepViewed{view_Process.ViewedObject};
     const ScopedValue<ObjectRecord*> keepPlayer{net_Process.client.Client_PlayerObject};
     const ScopedValue<uint32_t> keepFlags{view_Process.ViewFlags};
-    const ScopedValue<_DRAW_SURFACE> keepSurface{draw_CurrentSurface};
+    const ScopedValue<_DRAW_SURFACE> keepSurface{dsurf_Process.draw_CurrentSurface};
     ObjectRecord player{};
 
     void SetUp() override {
@@ -176,7 +176,7 @@ TEST(FillDwords, FillsWholeBlocksAndTheTail) {
 class PanelTarget : public ::testing::Test {
 protected:
     uint8_t day[128 * 129] = {}, night[128 * 129] = {};
-    const ScopedValue<_DRAW_SURFACE> keepSurface{draw_CurrentSurface};
+    const ScopedValue<_DRAW_SURFACE> keepSurface{dsurf_Process.draw_CurrentSurface};
     void SetUp() override {
         pak_TextureTableReset();
         world_Flight.pak.pak_Textures.count = 2;
@@ -203,24 +203,24 @@ TEST_F(PanelTarget, NightBytePicksTheNightSet) {
         vcp_DrawStatePush();
         ASSERT_EQ(vcp_PanelTargetSelect(), 0);
         EXPECT_EQ(vcp_Process.vcp_CurrentPixels, night ? this->night : day);
-        EXPECT_EQ(draw_CurrentSurface.base, vcp_Process.vcp_CurrentPixels);
-        EXPECT_EQ(draw_CurrentSurface.bytesPerRow, 128);
-        EXPECT_EQ(draw_CurrentSurface.bitsPerPixel, 8);
-        EXPECT_EQ(draw_CurrentSurface.clipX2, 128);
+        EXPECT_EQ(dsurf_Process.draw_CurrentSurface.base, vcp_Process.vcp_CurrentPixels);
+        EXPECT_EQ(dsurf_Process.draw_CurrentSurface.bytesPerRow, 128);
+        EXPECT_EQ(dsurf_Process.draw_CurrentSurface.bitsPerPixel, 8);
+        EXPECT_EQ(dsurf_Process.draw_CurrentSurface.clipX2, 128);
         EXPECT_EQ(vcp_Flight.vcp_PanelTarget, 1);
         // S = image width over the screen rect's width, in 16.16.
         EXPECT_EQ(vcp_Process.vcp_DisplayScale[0], (128 << 16) / 319);
         vcp_DrawStatePop();
-        EXPECT_EQ(draw_CurrentSurface.base, keepSurface.Saved().base);
+        EXPECT_EQ(dsurf_Process.draw_CurrentSurface.base, keepSurface.Saved().base);
         EXPECT_EQ(vcp_Flight.vcp_PanelTarget, 0);
     }
 }
 
 TEST_F(PanelTarget, MissingImageLeavesTheSurfaceAlone) {
     frame_hooks_Flight.vcp_CockpitPanel = 14;  // no such texture in the table
-    const _DRAW_SURFACE before = draw_CurrentSurface;
+    const _DRAW_SURFACE before = dsurf_Process.draw_CurrentSurface;
     EXPECT_LT(vcp_PanelTargetSelect(), 0);
-    EXPECT_EQ(draw_CurrentSurface.base, before.base);
+    EXPECT_EQ(dsurf_Process.draw_CurrentSurface.base, before.base);
     EXPECT_EQ(vcp_Process.vcp_CurrentPixels, nullptr);
     frame_hooks_Flight.vcp_CockpitPanel = 0;
     EXPECT_LT(vcp_PanelTargetSelect(), 0);
@@ -238,13 +238,13 @@ TEST_F(PanelTarget, HudPanelClearPutsTheDrawingStateBack) {
     strncpy(e[2].key, "KRXVRTC:KRX_LANT.PCX", sizeof e[2].key - 1);
     e[2].image = lant;
     hud_frame_Flight.HudDrawing = 1;
-    const _DRAW_SURFACE before = draw_CurrentSurface;
+    const _DRAW_SURFACE before = dsurf_Process.draw_CurrentSurface;
     vcp_HudPanelClear();
     EXPECT_EQ(hud_frame_Flight.HudDrawing, 0);
     EXPECT_EQ(vcp_Process.vcp_CurrentPixels, lant);
     EXPECT_EQ(vcp_Flight.vcp_PanelTarget, 0);
-    EXPECT_EQ(draw_CurrentSurface.base, before.base);
-    EXPECT_EQ(draw_CurrentSurface.width, before.width);
+    EXPECT_EQ(dsurf_Process.draw_CurrentSurface.base, before.base);
+    EXPECT_EQ(dsurf_Process.draw_CurrentSurface.width, before.width);
 }
 
 int32_t g_calls[11];
@@ -259,7 +259,7 @@ int32_t Record(intptr_t argument) {
 TEST(MfdRestore, PanelClearedWholeToTheScreenColour) {
     static uint8_t art[256 * 256], panel[256 * 256];
     memset(art, 0x40, sizeof art);
-    const ScopedValue keepSurface(draw_CurrentSurface);
+    const ScopedValue keepSurface(dsurf_Process.draw_CurrentSurface);
     const ScopeExit release([] {
         avionkrx_ReleaseAvionicAssets();
         world_Flight.pak.pak_Textures.count = 0;
@@ -280,7 +280,7 @@ TEST(MfdRestore, PanelClearedWholeToTheScreenColour) {
     ASSERT_EQ(vcp_PanelTargetSelect(), 0);
     // Draw on the art's copy in the panel cache as a page would.
     memcpy(panel, art, sizeof panel);
-    vcp_Process.vcp_CurrentPixels = draw_CurrentSurface.base = panel;
+    vcp_Process.vcp_CurrentPixels = dsurf_Process.draw_CurrentSurface.base = panel;
     memset(panel, 0x77, 256 * 3);
     memset(panel + 128 * 256, 0x77, 256);
     avionkrx_RestoreLoresBackgrounds();
@@ -402,19 +402,19 @@ TEST_F(Scheduler, PanelViewDrawRestoresOnlyOnAChangeOfView) {
 namespace {
 
 TEST(DrawState, PopReselectsThePixelModeFromTheRestoredDepth) {
-    const ScopedValue keepSurface(draw_CurrentSurface);
-    const ScopedValue keepScreen(vid_State.bitsPerPixel);
+    const ScopedValue keepSurface(dsurf_Process.draw_CurrentSurface);
+    const ScopedValue keepScreen(vid_Process.vid_State.bitsPerPixel);
     struct Case {
         int32_t bits, screen, mode;
     } cases[] = {{32, 8, 5}, {16, 8, 3}, {8, 16, 2}, {8, 8, 1}};
     for (const Case& c : cases) {
-        vid_State.bitsPerPixel = c.screen;
-        draw_CurrentSurface.bitsPerPixel = c.bits;
+        vid_Process.vid_State.bitsPerPixel = c.screen;
+        dsurf_Process.draw_CurrentSurface.bitsPerPixel = c.bits;
         vcp_DrawStatePush();
-        draw_CurrentSurface.bitsPerPixel = 8;
+        dsurf_Process.draw_CurrentSurface.bitsPerPixel = 8;
         vcp_DrawStatePop();
-        EXPECT_EQ(draw_CurrentSurface.bitsPerPixel, c.bits);
-        EXPECT_EQ(poly_PixelMode, c.mode) << c.bits << " " << c.screen;
+        EXPECT_EQ(dsurf_Process.draw_CurrentSurface.bitsPerPixel, c.bits);
+        EXPECT_EQ(rast_Process.poly_PixelMode, c.mode) << c.bits << " " << c.screen;
     }
     vcp_DrawStatePop();  // nothing pushed: harmless
 }
@@ -424,10 +424,10 @@ TEST(DrawState, PopReselectsThePixelModeFromTheRestoredDepth) {
 namespace {
 
 TEST(CockpitSetup, ResetsZoomAndFindsWhite) {
-    const ScopedValue keepPalette(pal_Current.palette);
+    const ScopedValue keepPalette(pal_Process.pal_Current.palette);
     uint8_t upload[PAL_BYTES] = {};  // a deferred upload, not ours to free
-    memset(pal_Current.palette, 0, sizeof pal_Current.palette);
-    memset(pal_Current.palette + 3 * 200, 255, 3);
+    memset(pal_Process.pal_Current.palette, 0, sizeof pal_Process.pal_Current.palette);
+    memset(pal_Process.pal_Current.palette + 3 * 200, 255, 3);
     pal_SelectMatcher(PAL_MATCH_FULL);
     mfd_MapZoom = 500000;
     vcp_Flight.vcp_DeferredUpload = upload;
@@ -436,8 +436,8 @@ TEST(CockpitSetup, ResetsZoomAndFindsWhite) {
     vcp_CockpitSetup();
     EXPECT_EQ(mfd_MapZoom, MFD_ZOOM_MIN);
     EXPECT_EQ(vcp_Process.vcp_WhiteIndex, 200);
-    EXPECT_EQ(pal_Current.palette[69], 128);
-    EXPECT_EQ(pal_Current.palette[71], 128);
+    EXPECT_EQ(pal_Process.pal_Current.palette[69], 128);
+    EXPECT_EQ(pal_Process.pal_Current.palette[71], 128);
     EXPECT_EQ(vcp_Flight.vcp_DeferredUpload, nullptr);
     EXPECT_EQ(vcp_Process.vcp_FullRepaintPending, 1);
 }

@@ -14,9 +14,9 @@
 // An 8-bit PCX file of the size, every pixel `value`.
 inline void test_WriteFlatPcx(const char* name, int32_t w, int32_t h, uint8_t value) {
     std::vector<uint8_t> px((size_t)(w * h), value);
-    pal_Second.width = w;
-    pal_Second.height = h;
-    for (int32_t i = 0; i < 768; i++) pal_Second.palette[i] = (uint8_t)i;
+    pal_Process.pal_Second.width = w;
+    pal_Process.pal_Second.height = h;
+    for (int32_t i = 0; i < 768; i++) pal_Process.pal_Second.palette[i] = (uint8_t)i;
     ASSERT_EQ(pcx_WriteFile(name, px.data()), 0);
 }
 

@@ -59,12 +59,12 @@ class VcursorPick : public ::testing::Test {
 protected:
     std::vector<uint8_t> pixels = std::vector<uint8_t>(320 * 240, 0);
     ObjectRecord player{};
-    const ScopedValue<_DRAW_SURFACE> keepScreen{otw_State.screen};
-    const ScopedValue<_DRAW_SURFACE> keepSurface{draw_CurrentSurface};
+    const ScopedValue<_DRAW_SURFACE> keepScreen{otw_Process.otw_State.screen};
+    const ScopedValue<_DRAW_SURFACE> keepSurface{dsurf_Process.draw_CurrentSurface};
     const ScopedValue<ViewState> keepView{view_State};
     void SetUp() override {
-        draw_InitSurfaceDesc(&otw_State.screen, pixels.data(), 320, 240, 1);  // focal 256, centre (160, 120)
-        draw_SelectSurface(&otw_State.screen);
+        draw_InitSurfaceDesc(&otw_Process.otw_State.screen, pixels.data(), 320, 240, 1);  // focal 256, centre (160, 120)
+        draw_SelectSurface(&otw_Process.otw_State.screen);
         Look({0, 0, 0});
         // The camera at the aircraft, as a cockpit eye without a cockpit
         // model puts it.
@@ -177,16 +177,16 @@ TEST_F(VcursorPick, PickMeetsTheProjectedCornersInAnyAttitude) {
 class VcursorUpdate : public VcursorPick {
 protected:
     TestWorkDir work;
-    const ScopedValue<int32_t> keepWindowed{vid_State.windowed};
-    const ScopedValue<int32_t> keepCard{hw3d_Active};
+    const ScopedValue<int32_t> keepWindowed{vid_Process.vid_State.windowed};
+    const ScopedValue<int32_t> keepCard{hw3d_Process.hw3d_Active};
     void SetUp() override {
         VcursorPick::SetUp();
         test_CursorFilesEnter(work, "krx_vcursor_pick", 8, 8, 9, 5, 3);
         const char* names[3] = {"A.PCX", "B.PCX", "C.PCX"};
         ASSERT_EQ(vcursor_Load(names), 0);
-        otw_MouseScaleX = otw_MouseScaleY = 1.0f;
-        vid_State.windowed = 0;
-        hw3d_Active = 0;
+        otw_Process.otw_MouseScaleX = otw_Process.otw_MouseScaleY = 1.0f;
+        vid_Process.vid_State.windowed = 0;
+        hw3d_Process.hw3d_Active = 0;
     }
     void TearDown() override {
         vcursor_Free();
@@ -220,8 +220,8 @@ TEST_F(VcursorUpdate, LeavingTheCursorViewHidesItAndRestoresTheSystemCursor) {
     } cases[] = {{1, 0, 1}, {0, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     uint32_t tick = 600;
     for (const Case& c : cases) {
-        vid_State.windowed = c.windowed;
-        hw3d_Active = c.card;
+        vid_Process.vid_State.windowed = c.windowed;
+        hw3d_Process.hw3d_Active = c.card;
         input_Process.mouse.app_MouseTrack.cursorVisible = !c.systemVisible;
         view_Process.ViewFlags = VIEW_OPT_VCURSOR;
         runner_Process.app_TickCount = ++tick;

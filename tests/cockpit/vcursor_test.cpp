@@ -28,14 +28,14 @@ namespace {
 class Vcursor : public ::testing::Test {
 protected:
     TestWorkDir work;
-    const ScopedValue<_DRAW_SURFACE> keepScreen{otw_State.screen};
+    const ScopedValue<_DRAW_SURFACE> keepScreen{otw_Process.otw_State.screen};
     void SetUp() override {
         test_CursorFilesEnter(work, "krx_vcursor", 16, 12, 9, 0, 3);
         test_WriteFlatPcx("WIDE.PCX", 20, 12, 3);
-        otw_State.screen.width = 320;
-        otw_State.screen.height = 240;
-        otw_State.screen.bytesPerPixel = 1;
-        otw_MouseScaleX = otw_MouseScaleY = 1.0f;
+        otw_Process.otw_State.screen.width = 320;
+        otw_Process.otw_State.screen.height = 240;
+        otw_Process.otw_State.screen.bytesPerPixel = 1;
+        otw_Process.otw_MouseScaleX = otw_Process.otw_MouseScaleY = 1.0f;
         test_CockpitCallsSet();
     }
     void TearDown() override {
@@ -122,8 +122,8 @@ TEST_F(Vcursor, ImageSetClampsAndNeedsCursorData) {
 // In a window the system cursor follows the image: "CURSOR1".."CURSOR3"
 // are the three images, colour 0 see-through; freed with the cursor.
 TEST_F(Vcursor, WindowedSystemCursorsAreTheImages) {
-    const ScopedValue keepWindowed(vid_State.windowed, 1);
-    otw_State.screen.bytesPerPixel = 2;
+    const ScopedValue keepWindowed(vid_Process.vid_State.windowed, 1);
+    otw_Process.otw_State.screen.bytesPerPixel = 2;
     ASSERT_EQ(Load("A.PCX", "B.PCX", "C.PCX"), 0);
     for (int32_t image : {2, 0, 1}) {
         vcursor_ImageSet(image);
@@ -144,16 +144,16 @@ TEST_F(Vcursor, WindowedSystemCursorsAreTheImages) {
 }
 
 TEST_F(Vcursor, BlitSkipsColourZeroAndEightBitSurfaces) {
-    otw_State.screen.bytesPerPixel = 4;
+    otw_Process.otw_State.screen.bytesPerPixel = 4;
     ASSERT_EQ(Load("A.PCX", "B.PCX", "C.PCX"), 0);
     std::vector<uint32_t> pixels(64 * 64, 0x11111111u);
     _DRAW_SURFACE s{};
     draw_InitSurfaceDesc(&s, pixels.data(), 64, 64, 4);
-    const uint8_t* before = draw_Context.blitSource;
+    const uint8_t* before = dsurf_Process.draw_Context.blitSource;
     vcursor_Blit(10, 20, input_ClientLevel.vcursor.vcursor_Data->images[0], &s);
     EXPECT_NE(pixels[20 * 64 + 10], 0x11111111u);
     EXPECT_EQ(pixels[19 * 64 + 10], 0x11111111u);
-    EXPECT_EQ(draw_Context.blitSource, before) << "the draw context is kept";
+    EXPECT_EQ(dsurf_Process.draw_Context.blitSource, before) << "the draw context is kept";
     std::fill(pixels.begin(), pixels.end(), 0x11111111u);
     vcursor_Blit(10, 20, input_ClientLevel.vcursor.vcursor_Data->images[1], &s);  // all colour 0
     EXPECT_EQ(pixels[20 * 64 + 10], 0x11111111u);

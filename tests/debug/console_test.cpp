@@ -155,7 +155,7 @@ TEST_F(ConsoleTest, MmxSwitchesThePixelMode) {
         cvar_Set(CVAR_MMX_BLITTERS, c.modeBefore == 1 ? 1 : 0);
         dbg_TextReset();
         EXPECT_EQ(con_Execute("mmx"), 1);
-        EXPECT_EQ(poly_PixelMode, c.modeAfter);
+        EXPECT_EQ(rast_Process.poly_PixelMode, c.modeAfter);
         EXPECT_EQ(Last(), c.line);
     }
     poly_SetPixelMode(1);

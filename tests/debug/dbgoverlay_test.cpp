@@ -11,6 +11,7 @@
 #include "base/filetable.h"
 #include "base/text.h"
 #include "base/units.h"
+#include "display/dsurf.h"
 #include "fixtures/cvar.h"
 #include "debug/console.h"
 #include "debug/dbgobj.h"
@@ -84,7 +85,7 @@ protected:
         weapon_TargetListClear();
         frame_Process.render_FrameCounter = 0;
         app_StringFileFree();
-        draw_CurrentSurface = _DRAW_SURFACE{};
+        dsurf_Process.draw_CurrentSurface = _DRAW_SURFACE{};
         FileEnv::TearDown();
     }
     static int Count(Canvas& c, uint32_t slot) {
@@ -131,7 +132,7 @@ TEST_F(DbgOverlayTest, EverySwitchOffDrawsNothingAndChangesNothing) {
     sim_Flight.weapon.weapon_Current.kind = WEAPON_BIT25 | WEAPON_BOMB;
     sim_Flight.weapon_seek.weapon_LockState = 3;
     frame_Process.render_FrameRate = 40 << 16;
-    hw3d_Active = 0;
+    hw3d_Process.hw3d_Active = 0;
     const FixWorldPos p = Ahead(0, 0, 50000);
     dbg_BombPathAdd(5, &p, &p);
     std::vector<int32_t> toggles;
@@ -176,7 +177,7 @@ TEST_F(DbgOverlayTest, FrameRateStaysAtRow380AndTheSessionNoticeScales) {
 TEST_F(DbgOverlayTest, CardStatisticsNeedAnActiveCard) {
     Canvas c(640, 480, 1);
     cvar_Set(CVAR_CARD_STATISTICS, 1);
-    hw3d_Active = 0;
+    hw3d_Process.hw3d_Active = 0;
     dbg_OverlayFrame();
     EXPECT_EQ(c.Count(), 0);
 }

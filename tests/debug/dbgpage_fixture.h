@@ -39,8 +39,8 @@ protected:
     std::vector<uint8_t> pixels;
     std::vector<uint8_t> fontImage;
     BitmapFont font{};
-    const ScopedValue<_DRAW_SURFACE> keepSurface{draw_CurrentSurface};
-    const ScopedValue<DrawContext> keepContext{draw_Context};
+    const ScopedValue<_DRAW_SURFACE> keepSurface{dsurf_Process.draw_CurrentSurface};
+    const ScopedValue<DrawContext> keepContext{dsurf_Process.draw_Context};
     std::vector<uint8_t> shades = std::vector<uint8_t>(8192);
 
     static void Tap(int32_t x, int32_t y, int32_t colour, const char* text) { lines.push_back({x, y, colour, text}); }
@@ -51,10 +51,10 @@ protected:
         debug_Process.dbgoverlay.dbg_LineTap = Tap;
         // Every entry of shade level L is L + 1.
         for (size_t i = 0; i < shades.size(); i++) shades[i] = (uint8_t)((i >> 8) + 1);
-        draw_Context.shadeTable = shades.data();
+        dsurf_Process.draw_Context.shadeTable = shades.data();
         Surface(320, 240);
         for (int32_t i = 0; i < DRAW_COLOUR_SLOTS; i++)
-            draw_Context.slots[i] = DrawColourSlot{(uint8_t)i, (uint8_t)(100 + i), 0, 0};
+            dsurf_Process.draw_Context.slots[i] = DrawColourSlot{(uint8_t)i, (uint8_t)(100 + i), 0, 0};
         int32_t w = 0, h = 0;
         fontImage = mkdata_FontImage(8, false, &w, &h);
         font = BitmapFont{};
@@ -63,7 +63,7 @@ protected:
         font.height = h;
         ASSERT_EQ(font_ScanGrid(&font), 0);
         world_Flight.level.level_Fonts[0] = world_Flight.level.level_Fonts[1] = &font;
-        hw3d_Active = 0;
+        hw3d_Process.hw3d_Active = 0;
     }
     void TearDown() override {
         debug_Process.dbgoverlay.dbg_LineTap = nullptr;

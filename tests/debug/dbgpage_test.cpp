@@ -8,6 +8,7 @@
 #include "cockpit/hud.h"
 #include "dbgpage_fixture.h"
 #include "debug/dbgpage.h"
+#include "display/hw3d.h"
 #include "sim/ai.h"
 #include "sim/obj.h"
 #include "sim/trig.h"
@@ -251,12 +252,12 @@ TEST_F(MissionPageTest, WithoutRecordsOnlyThePanelAndNoPanelOnACard) {
     dbg_DrawCounterPage();
     EXPECT_TRUE(lines.empty());
     EXPECT_NE(pixels, std::vector<uint8_t>(320 * 240, kBack)) << "the panels are drawn";
-    hw3d_Active = 1;
+    hw3d_Process.hw3d_Active = 1;
     Surface(320, 240);
     dbg_DrawTriggerPage();
     dbg_DrawCounterPage();
     EXPECT_EQ(pixels, std::vector<uint8_t>(320 * 240, kBack));
-    hw3d_Active = 0;
+    hw3d_Process.hw3d_Active = 0;
 }
 
 // Stored images of the three pages on the 320 x 240 surface. A change meant

@@ -11,6 +11,7 @@
 #include "debug/dbgtext.h"
 #include "debug/frame_hooks.h"
 #include "debug/debug_state.h"
+#include "display/dsurf.h"
 #include "display/font.h"
 #include "mkdata.h"
 #include "base/runner.h"
@@ -34,10 +35,10 @@ TEST_F(DbgTextDrawTest, LinesTakeTheHudColourOverTheShadow) {
     const ScopedValue keepHud(hud_frame_Flight.HudColour);
 
     Canvas c(320, 240, 1);
-    for (DrawColourSlot& s : draw_Context.slots) s = DrawColourSlot{};
-    draw_Context.slots[5] = {5, 50, 0, 0};     // the formatting colour code
-    draw_Context.slots[10] = {10, 77, 0, 0};   // shadow
-    draw_Context.slots[18] = {18, 200, 0, 0};  // HUD colour, level 2
+    for (DrawColourSlot& s : dsurf_Process.draw_Context.slots) s = DrawColourSlot{};
+    dsurf_Process.draw_Context.slots[5] = {5, 50, 0, 0};     // the formatting colour code
+    dsurf_Process.draw_Context.slots[10] = {10, 77, 0, 0};   // shadow
+    dsurf_Process.draw_Context.slots[18] = {18, 200, 0, 0};  // HUD colour, level 2
     hud_frame_Flight.HudColour = 18;
     runner_Process.app_TickCount = 1000;
     dbg_TextInit();

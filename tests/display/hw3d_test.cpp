@@ -1216,8 +1216,8 @@ TEST_F(Hw3dTest, DisplayRunsOnTheCard) {
         SCOPED_TRACE(testing::Message() << "windowed " << windowed);
         ASSERT_EQ(otw_OpenDisplay(640, 480, 2, windowed, 1), 0);
         EXPECT_EQ(hw3d_Process.hw3d_Active, 1);
-        EXPECT_EQ(otw_ScreenSurface.hw3d, 1);
-        EXPECT_EQ(otw_ScreenSurface.lockMask, 0x10F);
+        EXPECT_EQ(otw_Process.otw_State.screen.hw3d, 1);
+        EXPECT_EQ(otw_Process.otw_State.screen.lockMask, 0x10F);
         EXPECT_EQ(vid_Process.vid_State.redMask, 0xF800u);
         EXPECT_EQ(otw_Process.otw_State.windowed, windowed);
         PlatDisplayMode mode;
@@ -1227,7 +1227,7 @@ TEST_F(Hw3dTest, DisplayRunsOnTheCard) {
         uint8_t* p = otw_LockSurface();
         ASSERT_NE(p, nullptr);
         const uint16_t white = 0xFFFF;
-        memcpy(p + (size_t)100 * otw_ScreenSurface.bytesPerRow + 200, &white, 2);
+        memcpy(p + (size_t)100 * otw_Process.otw_State.screen.bytesPerRow + 200, &white, 2);
         otw_UnlockSurface();
         uint32_t before = plat_DisplayFrameCount();
         hw3d_Process.hw3d_Descriptor.swap();
@@ -1269,9 +1269,9 @@ TEST_F(Hw3dTest, ACardThatWillNotComeOnRefusesTheMode) {
     EXPECT_EQ(otw_SetDisplayMode(OTW_MODE_USE3D, 0, 0, 0, 0, 1), -1);
     EXPECT_EQ(enables(), tries + 1);
     EXPECT_EQ(hw3d_Process.hw3d_Active, 0);
-    EXPECT_EQ(otw_ScreenSurface.hw3d, 0);
-    EXPECT_EQ(otw_ScreenSurface.width, 640);
-    EXPECT_EQ(otw_ScreenSurface.lockMask, 0x10F);
+    EXPECT_EQ(otw_Process.otw_State.screen.hw3d, 0);
+    EXPECT_EQ(otw_Process.otw_State.screen.width, 640);
+    EXPECT_EQ(otw_Process.otw_State.screen.lockMask, 0x10F);
     EXPECT_EQ(vid_Process.vid_State.redMask, redMask);
     EXPECT_NE(otw_LockSurface(), nullptr);  // the software screen is still there
     otw_UnlockSurface();
@@ -1279,13 +1279,13 @@ TEST_F(Hw3dTest, ACardThatWillNotComeOnRefusesTheMode) {
     // Opened straight on the card: refused, and nothing says card.
     EXPECT_EQ(otw_OpenDisplay(640, 480, 2, 1, 1), -1);
     EXPECT_EQ(hw3d_Process.hw3d_Active, 0);
-    EXPECT_EQ(otw_ScreenSurface.hw3d, 0);
+    EXPECT_EQ(otw_Process.otw_State.screen.hw3d, 0);
 
     // Once the card comes on, the same request runs on it.
     setEnable(0);
     ASSERT_EQ(otw_OpenDisplay(640, 480, 2, 1, 1), 0);
     EXPECT_EQ(hw3d_Process.hw3d_Active, 1);
-    EXPECT_EQ(otw_ScreenSurface.hw3d, 1);
+    EXPECT_EQ(otw_Process.otw_State.screen.hw3d, 1);
 
     otw_CloseDisplay();
     hw3d_Unload();

@@ -94,7 +94,7 @@ TEST_F(DisplayTest, ModesAndPixelFormats) {
         EXPECT_EQ(mode.width, 640);
         EXPECT_EQ(mode.height, 480);
         EXPECT_EQ(mode.fullScreen, c.windowed ? 0 : 1);
-        const _DRAW_SURFACE& s = otw_ScreenSurface;
+        const _DRAW_SURFACE& s = otw_Process.otw_State.screen;
         EXPECT_EQ(s.width, 640);
         EXPECT_EQ(s.bytesPerPixel, c.bpp);
         EXPECT_EQ(s.bitsPerPixel, c.bpp * 8);
@@ -114,7 +114,7 @@ TEST_F(DisplayTest, ModesAndPixelFormats) {
         EXPECT_EQ(otw_Process.otw_DisplayEvp->rows, 480);
     }
     EXPECT_EQ(otw_SetDisplayMode(OTW_MODE_DEPTH, 0, 0, 3, 0, 0), -1);
-    EXPECT_EQ(otw_ScreenSurface.bytesPerPixel, 1);
+    EXPECT_EQ(otw_Process.otw_State.screen.bytesPerPixel, 1);
 }
 
 TEST_F(DisplayTest, OnlyAnEffectiveChangeRunsTheModeHooks) {
@@ -128,8 +128,8 @@ TEST_F(DisplayTest, OnlyAnEffectiveChangeRunsTheModeHooks) {
     EXPECT_EQ(g_trace, "MM");
     // Only the flags' arguments count.
     EXPECT_EQ(otw_SetDisplayMode(OTW_MODE_HEIGHT, 123, 400, 123, 0, 0), 0);
-    EXPECT_EQ(otw_ScreenSurface.width, 640);
-    EXPECT_EQ(otw_ScreenSurface.height, 400);
+    EXPECT_EQ(otw_Process.otw_State.screen.width, 640);
+    EXPECT_EQ(otw_Process.otw_State.screen.height, 400);
     EXPECT_EQ(otw_Process.otw_State.windowed, 1);
 }
 
@@ -169,14 +169,14 @@ TEST_F(DisplayTest, RefusedModesLeaveThePreviousOne) {
     EXPECT_EQ(otw_CheckMode(640, 480, 2, 0, 1), -1);  // no card to ask
     ASSERT_EQ(otw_OpenDisplay(640, 480, 2, 1, 0), 0);
     EXPECT_EQ(otw_SetDisplayMode(OTW_MODE_WIDTH | OTW_MODE_HEIGHT, 1024, 768, 0, 0, 0), -1);
-    EXPECT_EQ(otw_ScreenSurface.width, 640);
+    EXPECT_EQ(otw_Process.otw_State.screen.width, 640);
     PlatDisplayMode mode;
     plat_DisplayGetMode(&mode);
     EXPECT_EQ(mode.width, 640);
     EXPECT_NE(otw_LockSurface(), nullptr);
     // Asking for the card without one gives the software path.
     ASSERT_EQ(otw_SetDisplayMode(0x3F, 640, 480, 2, 0, 1), 0);
-    EXPECT_EQ(otw_ScreenSurface.hw3d, 0);
+    EXPECT_EQ(otw_Process.otw_State.screen.hw3d, 0);
     EXPECT_EQ(otw_Process.otw_State.windowed, 0);
     EXPECT_EQ(otw_Process.otw_State.locked, 0);  // a mode change leaves it unlocked
 }
@@ -215,7 +215,7 @@ TEST_F(DisplayTest, LockUnlockSelectAndRunTheirHooks) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(seenBase, p);
     EXPECT_EQ(otw_Process.otw_State.locked, 1);
-    EXPECT_EQ(otw_ScreenSurface.base, p);
+    EXPECT_EQ(otw_Process.otw_State.screen.base, p);
     EXPECT_EQ(dsurf_Process.draw_CurrentSurface.base, p);
     EXPECT_EQ(dsurf_Process.draw_CurrentSurface.clipY1, 2);
     EXPECT_EQ(evp_Current.base, p);
@@ -226,7 +226,7 @@ TEST_F(DisplayTest, LockUnlockSelectAndRunTheirHooks) {
     otw_UnlockSurface();
     EXPECT_EQ(g_trace, "LU");
     EXPECT_EQ(seenLocked, 0);
-    EXPECT_EQ(otw_ScreenSurface.base, nullptr);
+    EXPECT_EQ(otw_Process.otw_State.screen.base, nullptr);
     EXPECT_EQ(otw_Process.otw_State.lockedPtr, nullptr);
     EXPECT_EQ(evp_Current.base, nullptr);
     EXPECT_EQ(dsurf_Process.draw_CurrentSurface.base, p);  // the copy keeps its values
@@ -329,7 +329,7 @@ TEST_F(DisplayTest, Refused320WideModeFallsBackToDoubledPixels) {
         plat_DisplayGetMode(&mode);
         EXPECT_EQ(mode.width, 640);
         EXPECT_EQ(mode.height, 480);
-        EXPECT_EQ(otw_ScreenSurface.width, 320);
+        EXPECT_EQ(otw_Process.otw_State.screen.width, 320);
         static int32_t flipSize[2];
         vid_SetPreFlipCallback([](int32_t w, int32_t h) {
             flipSize[0] = w;
@@ -357,7 +357,7 @@ TEST_F(DisplayTest, Refused320WideModeFallsBackToDoubledPixels) {
     plat_DisplaySetModeFilter([](int32_t w, int32_t, int32_t, int32_t) -> int { return w == 320 || w == 400; });
     EXPECT_EQ(otw_OpenDisplay(320, 240, 1, 1, 0), -1);
     EXPECT_EQ(otw_OpenDisplay(400, 300, 1, 0, 0), -1);
-    EXPECT_EQ(otw_ScreenSurface.width, 0);  // nothing left to draw on
+    EXPECT_EQ(otw_Process.otw_State.screen.width, 0);  // nothing left to draw on
     EXPECT_EQ(otw_LockSurface(), nullptr);
 }
 
@@ -371,7 +371,7 @@ TEST_F(DisplayTest, ThirtyTwoBitsRunOnA24BitScreenWhenOffered) {
     PlatDisplayMode mode;
     plat_DisplayGetMode(&mode);
     EXPECT_EQ(mode.format.bits, 24);
-    EXPECT_EQ(otw_ScreenSurface.bytesPerPixel, 4);
+    EXPECT_EQ(otw_Process.otw_State.screen.bytesPerPixel, 4);
     auto frame = DrawFrame([](uint8_t* p) {
         for (int i = 0; i < 640 * 480; i++) {
             uint32_t v = 0xFF000000u | (uint32_t)i;
@@ -397,8 +397,8 @@ TEST_F(DisplayTest, DoubledPixelsOnA24BitScreen) {
     plat_DisplayGetMode(&mode);
     EXPECT_EQ(mode.width, 640);
     EXPECT_EQ(mode.format.bits, 24);
-    ASSERT_EQ(otw_ScreenSurface.width, 320);
-    ASSERT_EQ(otw_ScreenSurface.bytesPerPixel, 4);
+    ASSERT_EQ(otw_Process.otw_State.screen.width, 320);
+    ASSERT_EQ(otw_Process.otw_State.screen.bytesPerPixel, 4);
     auto colour = [](int x, int y) { return (uint32_t)(x * 0x010203 + y * 0x030100) & 0xFFFFFF; };
     int32_t w = 0, h = 0;
     auto frame = DrawFrame(
@@ -514,7 +514,7 @@ TEST_F(DisplayTest, CardPathFollowsTheDriversAnswers) {
     EXPECT_EQ(hw3d_Process.hw3d_Active, 1);
     EXPECT_EQ(g_card.enabled, 1);
     EXPECT_EQ(g_card.setModeExact, (std::vector<int32_t>{1, 0}));
-    const _DRAW_SURFACE& s = otw_ScreenSurface;
+    const _DRAW_SURFACE& s = otw_Process.otw_State.screen;
     EXPECT_EQ(s.hw3d, 1);
     EXPECT_EQ(s.modeExact, 0);
     EXPECT_EQ(s.lockMask, 0x30);
@@ -545,8 +545,8 @@ TEST_F(DisplayTest, CardPathFollowsTheDriversAnswers) {
     ASSERT_EQ(otw_SetDisplayMode(OTW_MODE_USE3D, 0, 0, 0, 0, 0), 0);
     EXPECT_EQ(hw3d_Process.hw3d_Active, 0);
     EXPECT_EQ(g_card.disabled, 1);
-    EXPECT_EQ(otw_ScreenSurface.lockMask, 0x10F);
-    EXPECT_EQ(otw_ScreenSurface.bytesPerRow, 1280);
+    EXPECT_EQ(otw_Process.otw_State.screen.lockMask, 0x10F);
+    EXPECT_EQ(otw_Process.otw_State.screen.bytesPerRow, 1280);
 }
 
 // The card draws into our own window, so it takes full screen or a window
@@ -560,7 +560,7 @@ TEST_F(DisplayTest, CardModesFullScreenOrWindowedAndTheWindowFitsTheMode) {
     hw3d_Process.hw3d_Descriptor.enable = [] { return 0; };
     hw3d_Process.hw3d_Descriptor.setMode = [](int32_t, int32_t, int32_t, int32_t) { return 0; };
     hw3d_Process.hw3d_Descriptor.lock = [](int32_t* pitch) -> uint8_t* {
-        *pitch = otw_ScreenSurface.width * 2;
+        *pitch = otw_Process.otw_State.screen.width * 2;
         return frame;
     };
     plat_HarnessDesktopSizeSet(1280, 1024);
@@ -668,7 +668,7 @@ TEST_F(DisplayTest, FrameCountersAddBlitsUntilTheFrameIsShown) {
     std::vector<uint8_t> source(64 * 8 * 4, 7);
     draw_SetBlitSource(source.data(), 64);
     draw_SetBlitSourceRows(8);
-    draw_SetBlitDest(p, otw_ScreenSurface.bytesPerRow / otw_ScreenSurface.bytesPerPixel);
+    draw_SetBlitDest(p, otw_Process.otw_State.screen.bytesPerRow / otw_Process.otw_State.screen.bytesPerPixel);
     draw_SetBlitShadeMap(source.data(), 64);
     draw_SetBlitShadeMapRows(8);
     struct Case {

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int32_t mode : {8, 16, 32}) {
             auto* block = static_cast<uint8_t*>(pcx_LoadImageEx(path.c_str(), mode));
             if (!block) continue;
-            for (int32_t i = 0; i < pal_Second.pixelBytes; i++) sum += block[i];
+            for (int32_t i = 0; i < pal_Process.pal_Second.pixelBytes; i++) sum += block[i];
             mem_Free(block);
         }
         remove(path.c_str());

@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!image) return 0;
     BitmapFont font{};
     font.image = image;
-    font.width = pal_Second.width;
-    font.height = pal_Second.height;
+    font.width = pal_Process.pal_Second.width;
+    font.height = pal_Process.pal_Second.height;
     if (font_ScanGrid(&font) == 0) {
         char text[257];
         for (int i = 0; i < 256; i++) text[i] = (char)(i + 1);

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         vid_Init();
         // Windowed, as a game set to play in a window shows its movies: the
         // mode each movie sets makes one surface rather than three.
-        vid_State.windowed = 1;
+        vid_Process.vid_State.windowed = 1;
         mix_Init();
         ready = true;
     }
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (anim_Open(path.c_str()) == 0) {
         // The flips then leave the screen alone (as before a mode is set);
         // the movie's palette and sound still go out with each frame.
-        vid_State.modeSetDone = 0;
+        vid_Process.vid_State.modeSetDone = 0;
         for (int i = 0; i < 6 && anim_Step() == 1 && !anim_ErrorText(); i++) {
             // Only as much as leaves room for the next frame's sound.
             mix_MixBlock(out, 256);

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ctx.callbacks = mnu_CallbackTable;
         // Four shade rows, not 32: every load builds the shade table, which
         // has nothing of the script in it and would take most of each run.
-        pal_Current.levelCount = 4;
+        pal_Process.pal_Current.levelCount = 4;
         ready = true;
     }
     // The script's files are looked for in the empty folder; libFuzzer reads

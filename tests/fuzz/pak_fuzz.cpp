@@ -63,8 +63,8 @@ void Draw(_PAK_HEADER* h) {
     }
     draw_SelectSurface(&surface);
     poly_SetPixelMode(POLY_MODE_8);
-    poly_SpanState.shadeTable = shades;
-    poly_SpanState.shadeRows = 32;
+    rast_Process.poly_SpanState.shadeTable = shades;
+    rast_Process.poly_SpanState.shadeRows = 32;
     frame_Process.render_ShadeTables[0] = frame_Process.render_ShadeTables[1] = shades;
     view_State = ViewState{};
     view_State.position = FixWorldPos{0x40000000, 0x1000000, 0x40000000};
@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!ready) {
         setenv("KRX_PLATFORM", "headless", 0);
         fuzz_MemInit(0x4000000, 0x400000, 0x100000, FUZZ_ALL);
-        mkdata_GamePalette(pal_Current.palette);
+        mkdata_GamePalette(pal_Process.pal_Current.palette);
         if (chdir(fuzz_ScratchDir("pak").c_str()) != 0) abort();
         ready = true;
     }

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (size > 0x100000) return 0;
     // The input as a remap file over a palette taken from its first bytes.
-    for (size_t i = 0; i < PAL_BYTES; i++) pal_Current.palette[i] = size ? data[(i * 7) % size] : 0;
+    for (size_t i = 0; i < PAL_BYTES; i++) pal_Process.pal_Current.palette[i] = size ? data[(i * 7) % size] : 0;
     if (pal_CheckRemapFile(data, (int32_t)size) == 0) {
         pal_SetRemapTable(data, (int32_t)size);
         pal_SelectMatcher(PAL_MATCH_BUCKET);
@@ -27,10 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // The input as a 256 x 4-byte palette with adjustment values after it.
     if (size >= 1024 + 6) {
-        vid_State.bitsPerPixel = (data[1024] & 1) ? 16 : 8;
-        vid_State.redMask = 0xF800;
-        vid_State.greenMask = 0x07E0;
-        vid_State.blueMask = 0x001F;
+        vid_Process.vid_State.bitsPerPixel = (data[1024] & 1) ? 16 : 8;
+        vid_Process.vid_State.redMask = 0xF800;
+        vid_Process.vid_State.greenMask = 0x07E0;
+        vid_Process.vid_State.blueMask = 0x001F;
         PALREF* p = pal_CreatePalrefFromRgbx(data);
         if (p) {
             pal_SetFogColourA(data[1025], data[1026], data[1027]);

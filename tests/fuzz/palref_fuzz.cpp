@@ -58,10 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WritePart("PAL.CR2", cr2, cr2Size);
 
     // The screen depth decides which tables the reference gets.
-    vid_State.bitsPerPixel = cr2Size & 1 ? 16 : 8;
-    vid_State.redMask = 0xF800;
-    vid_State.greenMask = 0x07E0;
-    vid_State.blueMask = 0x001F;
+    vid_Process.vid_State.bitsPerPixel = cr2Size & 1 ? 16 : 8;
+    vid_Process.vid_State.redMask = 0xF800;
+    vid_Process.vid_State.greenMask = 0x07E0;
+    vid_Process.vid_State.blueMask = 0x001F;
     if (PALREF* ref = pal_LoadPalref("pal.pcx")) {
         if ((ref->cr1 == nullptr) != (ref->cr2 == nullptr)) __builtin_trap();  // both or neither
         for (int32_t mode : {1, 2}) {

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         for (uint32_t k = 0; k < 4; k++) {
             const uint32_t n = cell * 4 + k;
             g_buckets[at + 1 + k] = (uint8_t)n;
-            uint8_t* rgb = pal_Current.palette + n * 3;
+            uint8_t* rgb = pal_Process.pal_Current.palette + n * 3;
             rgb[0] = (uint8_t)((cell >> 4) * 64 + 16 * k + 8);
             rgb[1] = (uint8_t)((cell >> 2 & 3) * 64 + 16 * ((k + 1) & 3) + 8);
             rgb[2] = (uint8_t)((cell & 3) * 64 + 16 * ((k + 2) & 3) + 8);
@@ -54,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!block) continue;
         // Read every pixel so a short decode would show as uninitialised.
         uint32_t sum = 0;
-        for (int32_t i = 0; i < pal_Second.pixelBytes; i++) sum += block[i];
-        if (mode == 8 && pal_Second.pixelBytes <= 0x10000) pal_BuildRemapTable(block, pal_Second.pixelBytes);
+        for (int32_t i = 0; i < pal_Process.pal_Second.pixelBytes; i++) sum += block[i];
+        if (mode == 8 && pal_Process.pal_Second.pixelBytes <= 0x10000) pal_BuildRemapTable(block, pal_Process.pal_Second.pixelBytes);
         pcx_HalveImage(block);
         mem_Free(block);
         if (sum == 0xFFFFFFFF) return 1;

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto* block = static_cast<uint8_t*>(pcx_LoadImageEx(path.c_str(), 8));
     if (!block) return 0;
     uint32_t sum = 0;
-    for (int32_t i = 0; i < pal_Second.pixelBytes; i++) sum += block[i];
+    for (int32_t i = 0; i < pal_Process.pal_Second.pixelBytes; i++) sum += block[i];
     if (depth_WaterImageCheck() == 0) {
         const uint8_t* saved = world_Process.terrain.depth_Level.waterMap;
         world_Process.terrain.depth_Level.waterMap = block;

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include "display/font.h"
+#include "display/otw.h"
+#include "display/vid.h"
 #include "widget_page.h"
 #include "menu/menu_state.h"
 
@@ -22,7 +24,7 @@ Box InkBox(uint16_t blank) {
     for (int32_t y = 0; y < 480; y++)
         for (int32_t x = 0; x < 640; x++) {
             uint16_t v;
-            memcpy(&v, otw_ScreenSurface.base + (size_t)y * otw_ScreenSurface.bytesPerRow + (size_t)x * 2, 2);
+            memcpy(&v, otw_Process.otw_State.screen.base + (size_t)y * otw_Process.otw_State.screen.bytesPerRow + (size_t)x * 2, 2);
             if (v == blank) continue;
             b.count++;
             if (x < b.x1) b.x1 = x;
@@ -36,7 +38,7 @@ Box InkBox(uint16_t blank) {
 class DrawTest : public WidgetPage {
 protected:
     void Clear() {
-        draw_SetBlitDest(otw_ScreenSurface.base, 640);
+        draw_SetBlitDest(otw_Process.otw_State.screen.base, 640);
         draw_FillRectC(0, 0, 640, 480, 0);
     }
     const BitmapFont* Font() { return mnu_FontFind(&ctx, "F10")->block.font; }
@@ -70,9 +72,9 @@ TEST_F(DrawTest, TwoRefreshesBeforeADrawRepaintTheirUnion) {
     EXPECT_EQ(w->dirtyRight, 90);
     EXPECT_EQ(w->dirtyBottom, 350);
     Clear();
-    vid_FrameCounters = VidFrameCounters{};
+    vid_Process.vid_FrameCounters = VidFrameCounters{};
     mnu_Draw(&ctx);
-    EXPECT_EQ(vid_FrameCounters.bytes, 80u * 50u * 2u);
+    EXPECT_EQ(vid_Process.vid_FrameCounters.bytes, 80u * 50u * 2u);
     Box ink = InkBox(0);
     EXPECT_EQ(ink.x1, 10);
     EXPECT_EQ(ink.y1, 300);

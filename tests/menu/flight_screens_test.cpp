@@ -323,7 +323,7 @@ protected:
         uint8_t* base = otw_LockSurface();
         EXPECT_NE(base, nullptr);
         if (!base) return n;
-        const _DRAW_SURFACE& s = otw_ScreenSurface;
+        const _DRAW_SURFACE& s = otw_Process.otw_State.screen;
         auto at = [&](int32_t x, int32_t y) { return base + (size_t)y * (size_t)s.bytesPerRow + (size_t)x * 2; };
         for (int32_t y = 0; y < 480; y++)
             for (int32_t x = 0; x < 640; x++) memcpy(at(x, y), &fill, 2);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "display/otw.h"
 #include "golden_compare.h"
 #include "input/input_state.h"
 #include "widget_page.h"
@@ -66,7 +67,7 @@ TEST_F(GoldenTest, ThePageOfEveryWidget) {
 TEST_F(GoldenTest, ATransitionHalfWay) {
     // The old page: the backdrop alone; the new one: every widget.
     Frame([] {
-        draw_SetBlitDest(otw_ScreenSurface.base, 640);
+        draw_SetBlitDest(otw_Process.otw_State.screen.base, 640);
         draw_FillRectC(0, 0, 640, 480, 0);
     });
     mnu_TransitionSet(&ctx, 2, "WndTest", DrawWholePage, "", nullptr);

@@ -96,7 +96,7 @@ protected:
         const int32_t dx = 320 - width / 2 - a.left, dy = 240 - height / 2 - a.top;
         uint8_t* base = otw_LockSurface();
         if (!base) return ink;
-        const _DRAW_SURFACE& s = otw_ScreenSurface;
+        const _DRAW_SURFACE& s = otw_Process.otw_State.screen;
         for (int32_t y = 0; y < 480; y++) memset(s.base + (size_t)y * s.bytesPerRow, 0, 640 * 2);
         MnuRect r = {a.left, a.top, a.right, a.bottom};
         mnu_TextDraw(&ctx, a.text, a.fontName, w.font, &r, dx, dy, a.flags & ~MNU_AREA_CARET, MNU_STATE_NORMAL,

@@ -41,7 +41,7 @@ TEST_F(ViewEnv, PreviewOrbitDrawsIntoThePreviewSurface) {
     view_Process.view_LookYaw = view_Process.view_LookPitch = 0;
     view_Process.view_Words.cameraPlaced = 0;
     view_OrbitCameraSetC(&plane, &menu_Process.mnu_preview.mnu_PreviewSurface);
-    EXPECT_EQ(draw_CurrentSurface.width, 123);
+    EXPECT_EQ(dsurf_Process.draw_CurrentSurface.width, 123);
     EXPECT_EQ(view_Process.view_ProjectionCentreY, 77);
     EXPECT_EQ(view_Process.view_CameraDistance, 0x50000);
     EXPECT_NEAR((int32_t)(plane.position.z - view_State.position.z), 0x50000, 32);

@@ -16,7 +16,7 @@
 namespace {
 
 std::vector<int32_t> g_progress;
-void RecordProgress(void) { g_progress.push_back((int32_t)(app_LoadingFraction * 100.0f + 0.5f)); }
+void RecordProgress(void) { g_progress.push_back((int32_t)(loadwin_Process.app_LoadingFraction * 100.0f + 0.5f)); }
 
 class ScriptTest : public MenuTest {
 protected:

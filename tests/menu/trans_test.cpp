@@ -3,7 +3,9 @@
 #include <cstring>
 #include <vector>
 
+#include "display/otw.h"
 #include "display/rast.h"
+#include "display/vid.h"
 #include "input/input_state.h"
 #include "widget_page.h"
 #include "menu/menu_state.h"
@@ -14,7 +16,7 @@ constexpr uint32_t kOld = 0x000000;
 
 // The new page: one colour over the whole surface.
 void DrawNewPage(void) {
-    draw_SetBlitDest(otw_ScreenSurface.base, 640);
+    draw_SetBlitDest(otw_Process.otw_State.screen.base, 640);
     draw_FillRectC(0, 0, 640, 480, 0xFFFF);
 }
 
@@ -23,7 +25,7 @@ protected:
     void SetUp() override {
         WidgetPage::SetUp();
         Frame([] {
-            draw_SetBlitDest(otw_ScreenSurface.base, 640);
+            draw_SetBlitDest(otw_Process.otw_State.screen.base, 640);
             draw_FillRectC(0, 0, 640, 480, 0);
         });
     }
@@ -193,7 +195,7 @@ TEST_F(CursorTest, TheCursorIsDrawnBeforeTheFlipAndTakenOffAfterIt) {
     EXPECT_NE(Frame([] {})[(100 + 8) * 640 + 201], kOld);
     mnu_CursorRelease();
     EXPECT_FALSE(menu_Process.mnu_trans.mnu_Cursor.active);
-    EXPECT_EQ(vid_State.preFlip, nullptr);
+    EXPECT_EQ(vid_Process.vid_State.preFlip, nullptr);
     EXPECT_EQ(Frame([] {})[(100 + 8) * 640 + 201], kOld);
 }
 
@@ -201,8 +203,8 @@ TEST_F(CursorTest, AWindowedDisplayUsesTheSystemCursor) {
     otw_CloseDisplay();
     ASSERT_EQ(otw_OpenDisplay(640, 480, 2, 1, 0), 0);
     ASSERT_EQ(mnu_CursorSet(&ctx, "Cursor1"), 1);
-    EXPECT_EQ(vid_State.preFlip, nullptr);
-    EXPECT_EQ(vid_State.postFlip, nullptr);
+    EXPECT_EQ(vid_Process.vid_State.preFlip, nullptr);
+    EXPECT_EQ(vid_Process.vid_State.postFlip, nullptr);
     EXPECT_FALSE(menu_Process.mnu_trans.mnu_Cursor.drawing);
     EXPECT_EQ(menu_Process.mnu_trans.mnu_Cursor.hotX, 0);
 }

@@ -175,7 +175,7 @@ protected:
     }
     // The 16-bit screen pixels (the surface must be locked).
     static uint16_t ScreenAt(int32_t x, int32_t y) {
-        const _DRAW_SURFACE& s = otw_ScreenSurface;
+        const _DRAW_SURFACE& s = otw_Process.otw_State.screen;
         uint16_t v;
         memcpy(&v, s.base + (size_t)y * s.bytesPerRow + (size_t)x * 2, 2);
         return v;

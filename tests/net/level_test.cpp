@@ -74,7 +74,7 @@ protected:
     TestWorkDir work;
     // The colour values are made for the screen's depth: an 8-bit screen, as
     // the display starts, whatever an earlier case of the program left.
-    const ScopedValue<int32_t> keepDepth_{vid_State.bitsPerPixel, 8};
+    const ScopedValue<int32_t> keepDepth_{vid_Process.vid_State.bitsPerPixel, 8};
 
     void SetUp() override {
         test_SampleDataEnter(work, "krx_level");
@@ -296,7 +296,7 @@ TEST_F(Level, FlightDisplayFollowsTheGameSettings) {
     ASSERT_EQ(test_HeadlessStart(), 0);
     const ScopedValue keepSettings(settings_Process.app_Settings);
     // No display left set up for the other tests.
-    const ScopeExit closeDisplay([mode = poly_PixelMode] {
+    const ScopeExit closeDisplay([mode = rast_Process.poly_PixelMode] {
         vid_Init();
         poly_SetPixelMode(mode);
         plat_Shutdown();
@@ -320,8 +320,8 @@ TEST_F(Level, FlightDisplayFollowsTheGameSettings) {
         settings_Process.app_Settings.GAME_RESOLUTION = c.resolution;
         ASSERT_EQ(otw_OpenDisplay(640, 480, 2, c.menusWindowed, 0), 0);
         level_LoadClient(record, sizeof record);
-        EXPECT_EQ(otw_State.windowed, c.windowed);
-        EXPECT_EQ(otw_State.screen.width, c.width);
+        EXPECT_EQ(otw_Process.otw_State.windowed, c.windowed);
+        EXPECT_EQ(otw_Process.otw_State.screen.width, c.width);
         PlatDisplayMode mode;
         plat_DisplayGetMode(&mode);
         EXPECT_EQ(mode.fullScreen, c.windowed ? 0 : 1);

@@ -442,7 +442,7 @@ TEST_F(ServerJoin, LoadGraphClipsAtTheTop) {
     _DRAW_SURFACE desc;
     draw_InitSurfaceDesc(&desc, pixels.data(), 640, 480, 1);
     draw_SelectSurface(&desc);
-    for (int32_t i = 0; i < DRAW_COLOUR_SLOTS; i++) draw_Context.slots[i] = DrawColourSlot{uint8_t(i), 0x77, 0, 0};
+    for (int32_t i = 0; i < DRAW_COLOUR_SLOTS; i++) dsurf_Process.draw_Context.slots[i] = DrawColourSlot{uint8_t(i), 0x77, 0, 0};
     world_Flight.level.level_Fonts[0] = nullptr;  // no caption: only the lines
     Server_LoadGraphDraw();
     const int32_t tops[] = {40, 36, 20, 0, 0, 0};
@@ -468,7 +468,7 @@ TEST_F(ServerJoin, StatusPageClearsByPitchAndHeight) {
     ASSERT_EQ(otw_OpenDisplay(640, 480, 2, 0, 0), 0);
     uint8_t* p = otw_LockSurface();
     ASSERT_NE(p, nullptr);
-    const size_t bytes = static_cast<size_t>(otw_ScreenSurface.bytesPerRow) * otw_ScreenSurface.height;
+    const size_t bytes = static_cast<size_t>(otw_Process.otw_State.screen.bytesPerRow) * otw_Process.otw_State.screen.height;
     ASSERT_GE(bytes, 640u * 480u * 2u);
     memset(p, 0x55, bytes);
     otw_UnlockSurface();
@@ -476,13 +476,13 @@ TEST_F(ServerJoin, StatusPageClearsByPitchAndHeight) {
     std::fill(std::begin(stats), std::end(stats), 3);
     net_Flight.server.Server.stats[0] = stats;
     world_Flight.level.level_Fonts[0] = nullptr;
-    for (int32_t i = 0; i < DRAW_COLOUR_SLOTS; i++) draw_Context.slots[i] = DrawColourSlot{uint8_t(i), 1, 0xFFFF, 0};
+    for (int32_t i = 0; i < DRAW_COLOUR_SLOTS; i++) dsurf_Process.draw_Context.slots[i] = DrawColourSlot{uint8_t(i), 1, 0xFFFF, 0};
     Server_StatusDraw();
     p = otw_LockSurface();
     ASSERT_NE(p, nullptr);
-    const int32_t pitch = otw_ScreenSurface.bytesPerRow;
+    const int32_t pitch = otw_Process.otw_State.screen.bytesPerRow;
     int32_t lit = 0, outside = 0;
-    for (int32_t y = 0; y < otw_ScreenSurface.height; y++)
+    for (int32_t y = 0; y < otw_Process.otw_State.screen.height; y++)
         for (int32_t x = 0; x < pitch; x++) {
             if (!p[y * pitch + x]) continue;
             lit++;

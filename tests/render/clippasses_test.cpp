@@ -13,13 +13,13 @@ namespace {
 class ClipPassesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        draw_CurrentSurface = _DRAW_SURFACE{};
-        draw_CurrentSurface.clipX1F = 0;
-        draw_CurrentSurface.clipY1F = 0;
-        draw_CurrentSurface.clipX2F = 100 * 128;
-        draw_CurrentSurface.clipY2F = 80 * 128;
+        dsurf_Process.draw_CurrentSurface = _DRAW_SURFACE{};
+        dsurf_Process.draw_CurrentSurface.clipX1F = 0;
+        dsurf_Process.draw_CurrentSurface.clipY1F = 0;
+        dsurf_Process.draw_CurrentSurface.clipX2F = 100 * 128;
+        dsurf_Process.draw_CurrentSurface.clipY2F = 80 * 128;
     }
-    const ScopedValue<_DRAW_SURFACE> keepSurface_{draw_CurrentSurface};
+    const ScopedValue<_DRAW_SURFACE> keepSurface_{dsurf_Process.draw_CurrentSurface};
     PolyClipVertex a_[8] = {};
     PolyClipVertex b_[8] = {};
 };

@@ -45,8 +45,8 @@ protected:
         view_State = ViewState{};
         view_State.position = {kEye, kEye, kEye};
         fix_SinCosAngles(0, 0, 0, &view_State.viewMatrix);
-        otw_ScreenSurface.width = 640;
-        otw_ScreenSurface.height = 480;
+        otw_Process.otw_State.screen.width = 640;
+        otw_Process.otw_State.screen.height = 480;
         for (int s = 0; s < 8; s++) SetSlot(s, (uint8_t)(10 + s), 0, 0);
     }
     void TearDown() override {
@@ -125,8 +125,8 @@ TEST_F(Draw3DTest, NearDistanceRules) {
 TEST_F(Draw3DTest, ProjectionRoundsTowardMinusInfinity) {
     // A point straight ahead lands on the centre; move the centre so that
     // it lies at -1/128 pixel.
-    draw_CurrentSurface.centreXF = -1;
-    draw_CurrentSurface.centreYF = 129;
+    dsurf_Process.draw_CurrentSurface.centreXF = -1;
+    dsurf_Process.draw_CurrentSurface.centreYF = 129;
     FixVec3 v = {0, 0, 1000};
     FixScreenPoint s;
     draw_ProjectToScreen(&v, &s);
@@ -155,14 +155,14 @@ TEST_F(Draw3DTest, LabelsNeedAnAnchorOnTheScreen) {
     // Anchor at x = width - 1 is drawn, at x = width it is not.
     for (auto [centreX, want] : {std::pair{639, 0}, std::pair{640, -1}}) {
         c.Clear();
-        draw_CurrentSurface.centreXF = centreX * 128;
+        dsurf_Process.draw_CurrentSurface.centreXF = centreX * 128;
         EXPECT_EQ(draw_LabelAt3D(&ahead, "A", 3, 4), want) << centreX;
         EXPECT_EQ(c.Count() > 0, want == 0);
     }
     // Drawn twice: the shadow one pixel down and right.
     c.Clear();
-    draw_CurrentSurface.centreXF = 100 * 128;
-    draw_CurrentSurface.centreYF = 50 * 128;
+    dsurf_Process.draw_CurrentSurface.centreXF = 100 * 128;
+    dsurf_Process.draw_CurrentSurface.centreYF = 50 * 128;
     EXPECT_EQ(draw_LabelAt3D(&ahead, "I", 3, 4), 0);
     EXPECT_EQ(c.Get(100 + 1, 50), 13u);       // top bar of I in the colour
     EXPECT_EQ(c.Get(100 + 4, 50 + 1), 14u);   // the shadow beside it
@@ -200,7 +200,7 @@ TEST_F(Draw3DTest, LeaderMarkersNeedAnAnchor) {
     EXPECT_EQ(c.Count(), 0);
 
     view_Process.ViewFlags = VIEW_OPT_COCKPIT_LAYERS;  // to the screen centre
-    draw_CurrentSurface.centreXF = 100 * 128;  // the diamond away from the centre
+    dsurf_Process.draw_CurrentSurface.centreXF = 100 * 128;  // the diamond away from the centre
     EXPECT_EQ(draw_LeaderDiamond3D(&p, 2), 0);
     for (auto [x, y] : {std::pair{100, 230}, std::pair{120, 240}, std::pair{80, 240}, std::pair{200, 240},
                         std::pair{320, 240}})
@@ -212,7 +212,7 @@ TEST_F(Draw3DTest, LeaderMarkersNeedAnAnchor) {
     ObjectRecord object{};
     object.position = At(0, 0, 10000);
     view_Process.ViewedObject = &object;
-    draw_CurrentSurface.centreXF = 320 * 128;
+    dsurf_Process.draw_CurrentSurface.centreXF = 320 * 128;
     const FixWorldPos q = At(2000, 0, 10000);  // to the right
     EXPECT_EQ(draw_LeaderDiamond3D(&q, 2), 0);
     FixScreenPoint s = Project(q);
@@ -323,9 +323,9 @@ TEST_F(Draw3DTest, AxesBoxesAndArrowsDrawIn3D) {
 // The debug text at the stored debug point: the point is taken into camera
 // space first, so the text is centred where the point projects.
 TEST(DebugPointText, CentredOnThePointsProjection) {
-    const ScopedValue keepSurface(draw_CurrentSurface);
+    const ScopedValue keepSurface(dsurf_Process.draw_CurrentSurface);
     const ScopedValue keepView(view_State, ViewState{});
-    const ScopedValue keepPoint(dtext_DebugPoint, FixWorldPos{0x80000000u, 5000, 0x80000000u + 100000});
+    const ScopedValue keepPoint(dtext_Process.dtext_DebugPoint, FixWorldPos{0x80000000u, 5000, 0x80000000u + 100000});
     static uint8_t surfacePixels[64 * 32];
     _DRAW_SURFACE d;
     draw_InitSurfaceDesc(&d, surfacePixels, 64, 32, 1);

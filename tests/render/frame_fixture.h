@@ -88,7 +88,7 @@ protected:
         otw_CloseDisplay();
         frame_hooks_Process = {};
         draw_SelectSurface(nullptr);
-        pal_DrawTables = PalDrawTables{};
+        pal_Process.pal_DrawTables = PalDrawTables{};
         world_Flight.level.level_ShadeTable = nullptr;
         view_Process.ViewedObject = nullptr;
         view_Process.ViewFlags = 0;
@@ -108,8 +108,8 @@ protected:
         } else {
             // The pixel format of the tints; then the fixture's own tables.
             pal_BuildHighColourTables();
-            pal_DrawTables.master = pal16.data();
-            pal_DrawTables.shade16 = shade16.data();
+            pal_Process.pal_DrawTables.master = pal16.data();
+            pal_Process.pal_DrawTables.shade16 = shade16.data();
         }
     }
     // The camera at the object, looking along its heading.
@@ -135,7 +135,7 @@ protected:
         render_FrameBufferFill(value);
     }
     static uint32_t ScreenAt(int32_t x, int32_t y) {
-        const _DRAW_SURFACE& s = otw_ScreenSurface;
+        const _DRAW_SURFACE& s = otw_Process.otw_State.screen;
         uint32_t v = 0;
         memcpy(&v, s.base + (size_t)y * (size_t)s.bytesPerRow + (size_t)x * (size_t)s.bytesPerPixel,
                (size_t)s.bytesPerPixel);

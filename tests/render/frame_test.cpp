@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "display/otw.h"
 #include "world/gamemode.h"
 #include "display/hw3d.h"
 #include "display/hw3d_draw.h"
@@ -177,16 +178,16 @@ TEST_F(FrameTest, ShakeMovesTheCentreAndIsUndoneAfterTheFrame) {
         float request;
         int32_t pixels;
     } cases[] = {{0.5f, 1}, {1.0f, 16}, {3.0f, 16}, {0.75f, 3}, {0.0f, 0}};
-    const _DRAW_SURFACE before = draw_CurrentSurface, screenBefore = otw_ScreenSurface;
+    const _DRAW_SURFACE before = dsurf_Process.draw_CurrentSurface, screenBefore = otw_Process.otw_State.screen;
     for (const Case& c : cases) {
         for (int32_t frame = 0; frame < 8; frame++) {
             frame_Process.render_FrameCounter = frame;
             shake_Process.render_ShakeRequest = c.request;
             render_ShakeApply();
-            const int32_t dx = draw_CurrentSurface.viewX - before.viewX, dy = draw_CurrentSurface.viewY - before.viewY;
-            EXPECT_EQ(draw_CurrentSurface.centreXF - before.centreXF, dx * 128);
-            EXPECT_EQ(draw_CurrentSurface.centreYF - before.centreYF, dy * 128);
-            EXPECT_EQ(otw_ScreenSurface.centreXF - screenBefore.centreXF, dx * 128);
+            const int32_t dx = dsurf_Process.draw_CurrentSurface.viewX - before.viewX, dy = dsurf_Process.draw_CurrentSurface.viewY - before.viewY;
+            EXPECT_EQ(dsurf_Process.draw_CurrentSurface.centreXF - before.centreXF, dx * 128);
+            EXPECT_EQ(dsurf_Process.draw_CurrentSurface.centreYF - before.centreYF, dy * 128);
+            EXPECT_EQ(otw_Process.otw_State.screen.centreXF - screenBefore.centreXF, dx * 128);
             if (frame == 0) {
                 EXPECT_EQ(dx, c.pixels) << c.request;
                 EXPECT_EQ(dy, c.pixels) << c.request;
@@ -197,11 +198,11 @@ TEST_F(FrameTest, ShakeMovesTheCentreAndIsUndoneAfterTheFrame) {
             }
             render_ShakeRemove();
             EXPECT_EQ(shake_Process.render_ShakeRequest, 0.0f);
-            EXPECT_EQ(draw_CurrentSurface.centreXF, before.centreXF);
-            EXPECT_EQ(draw_CurrentSurface.centreYF, before.centreYF);
-            EXPECT_EQ(draw_CurrentSurface.viewX, before.viewX);
-            EXPECT_EQ(otw_ScreenSurface.centreYF, screenBefore.centreYF);
-            EXPECT_EQ(otw_ScreenSurface.viewY, screenBefore.viewY);
+            EXPECT_EQ(dsurf_Process.draw_CurrentSurface.centreXF, before.centreXF);
+            EXPECT_EQ(dsurf_Process.draw_CurrentSurface.centreYF, before.centreYF);
+            EXPECT_EQ(dsurf_Process.draw_CurrentSurface.viewX, before.viewX);
+            EXPECT_EQ(otw_Process.otw_State.screen.centreYF, screenBefore.centreYF);
+            EXPECT_EQ(otw_Process.otw_State.screen.viewY, screenBefore.viewY);
         }
     }
     otw_UnlockSurface();
@@ -209,8 +210,8 @@ TEST_F(FrameTest, ShakeMovesTheCentreAndIsUndoneAfterTheFrame) {
     // the request.
     render_Frame(RenderFrameInput{0, 0, 1.0f, 0});
     EXPECT_EQ(shake_Process.render_ShakeRequest, 0.0f);
-    EXPECT_EQ(otw_ScreenSurface.centreXF, screenBefore.centreXF);
-    EXPECT_EQ(otw_ScreenSurface.viewX, screenBefore.viewX);
+    EXPECT_EQ(otw_Process.otw_State.screen.centreXF, screenBefore.centreXF);
+    EXPECT_EQ(otw_Process.otw_State.screen.viewX, screenBefore.viewX);
 }
 
 // The text lines handed to a frame are drawn over the picture where they
@@ -220,8 +221,8 @@ TEST_F(FrameTest, HandedTextLinesDrawOverThePictureOfTheirFrame) {
     TestFont scanned;
     ASSERT_EQ(scanned.Make(), 0);
     BitmapFont& font = scanned.font;
-    const ScopedValue keepSlots(draw_Context.slots);
-    for (int32_t slot : {10, 15}) draw_Context.slots[slot].index = (uint8_t)(0x40 + slot * 8);
+    const ScopedValue keepSlots(dsurf_Process.draw_Context.slots);
+    for (int32_t slot : {10, 15}) dsurf_Process.draw_Context.slots[slot].index = (uint8_t)(0x40 + slot * 8);
     const RenderTexts texts = {
         {&font, 100, 200, 15, FONT_MODE_ONE_COLOUR, true, "ABC"},
         {&font, 100, 216, 10, FONT_MODE_ONE_COLOUR, false, "D"},
@@ -363,17 +364,17 @@ void CardUnlock(void) {}
 
 TEST_F(FrameTest, CardPathClearsWashesAndDarkens) {
     Open(2);
-    const ScopedValue keepCard(hw3d_Descriptor, _HW3D_DESCRIPTOR{});
-    hw3d_Descriptor.triangle = CardTriangle;
-    hw3d_Descriptor.colourRegister = CardColour;
-    hw3d_Descriptor.clear = CardClear;
-    hw3d_Descriptor.lock = CardLock;
-    hw3d_Descriptor.unlock = CardUnlock;
+    const ScopedValue keepCard(hw3d_Process.hw3d_Descriptor, _HW3D_DESCRIPTOR{});
+    hw3d_Process.hw3d_Descriptor.triangle = CardTriangle;
+    hw3d_Process.hw3d_Descriptor.colourRegister = CardColour;
+    hw3d_Process.hw3d_Descriptor.clear = CardClear;
+    hw3d_Process.hw3d_Descriptor.lock = CardLock;
+    hw3d_Process.hw3d_Descriptor.unlock = CardUnlock;
     g_cardFrame.assign(640 * 480 * 2, 0);
     g_cardTris.clear();
     g_cardColours.clear();
     g_cardClears = 0;
-    hw3d_Active = 1;
+    hw3d_Process.hw3d_Active = 1;
     sky_ClientLevel.sky_InsideCloud = 1;
     sky_ClientLevel.sky_ClearColour[0] = 1, sky_ClientLevel.sky_ClearColour[1] = 2, sky_ClientLevel.sky_ClearColour[2] = 3;
     sky_Process.sky_GlareColourCard[0] = 0x10, sky_Process.sky_GlareColourCard[1] = 0x20, sky_Process.sky_GlareColourCard[2] = 0x30;
@@ -389,7 +390,7 @@ TEST_F(FrameTest, CardPathClearsWashesAndDarkens) {
     render_GlareWashCard();
     const std::vector<CardTri> washTris = g_cardTris;
     sky_ClientLevel.sky_GlareLevel = 0;
-    hw3d_Active = 0;
+    hw3d_Process.hw3d_Active = 0;
     sky_ClientLevel.sky_InsideCloud = 0;
     sky_Process.sky_GlareColourCard[0] = sky_Process.sky_GlareColourCard[1] = sky_Process.sky_GlareColourCard[2] = 0xFF;
     EXPECT_EQ(frame_Process.render_FrameCounter, frames + 1);
@@ -459,13 +460,13 @@ void CockpitTriangles(void) {
 
 TEST_F(FrameTest, CardWorldStopsAboveTheRowsTheCockpitCovers) {
     Open(2);
-    const ScopedValue keepCard(hw3d_Descriptor, _HW3D_DESCRIPTOR{});
+    const ScopedValue keepCard(hw3d_Process.hw3d_Descriptor, _HW3D_DESCRIPTOR{});
     const ScopedValue keepTri(render_Tri, RenderTriangleState{});
-    hw3d_Descriptor.viewWindow = LogWindow;
-    hw3d_Descriptor.triangle = LogTriangle;
-    hw3d_Descriptor.quad = LogQuad;
-    hw3d_Descriptor.lock = CardLock;
-    hw3d_Descriptor.unlock = CardUnlock;
+    hw3d_Process.hw3d_Descriptor.viewWindow = LogWindow;
+    hw3d_Process.hw3d_Descriptor.triangle = LogTriangle;
+    hw3d_Process.hw3d_Descriptor.quad = LogQuad;
+    hw3d_Process.hw3d_Descriptor.lock = CardLock;
+    hw3d_Process.hw3d_Descriptor.unlock = CardUnlock;
     g_cardFrame.assign(640 * 480 * 2, 0);
     static ObjectRecord player{};
     static ObjectRecord* playerSlot = &player;
@@ -480,7 +481,7 @@ TEST_F(FrameTest, CardWorldStopsAboveTheRowsTheCockpitCovers) {
     render_CockpitHooksSet(cockpit);
     view_Process.ViewedObject = &player;
     view_Process.ViewFlags = VIEW_OPT_COCKPIT_LAYERS;
-    hw3d_Active = 1;
+    hw3d_Process.hw3d_Active = 1;
     const struct {
         int32_t kind;
         bool blur;
@@ -501,7 +502,7 @@ TEST_F(FrameTest, CardWorldStopsAboveTheRowsTheCockpitCovers) {
             EXPECT_EQ(std::count_if(g_cardLog.begin(), g_cardLog.end(), [](const std::string& e) { return e.rfind("window", 0) == 0; }), 0);
             continue;
         }
-        const _DRAW_SURFACE& view = otw_State.screen;
+        const _DRAW_SURFACE& view = otw_Process.otw_State.screen;
         const std::string rows = "window 0 " + std::to_string(view.clipY1) + " 640 ";
         const auto cut = std::find(g_cardLog.begin(), g_cardLog.end(), rows + std::to_string(c.bottom));
         const auto whole = std::find(g_cardLog.begin(), g_cardLog.end(), rows + std::to_string(view.clipY2));
@@ -512,7 +513,7 @@ TEST_F(FrameTest, CardWorldStopsAboveTheRowsTheCockpitCovers) {
         EXPECT_LT(whole, first);
     }
     cvar_Set(CVAR_BLUR, 0);
-    hw3d_Active = 0;
+    hw3d_Process.hw3d_Active = 0;
     frame_hooks_Process.render_ViewSource.playerObject = nullptr;
 }
 

@@ -43,7 +43,7 @@ protected:
     std::vector<uint8_t> shades;
     std::vector<uint32_t> pal16;
     std::vector<uint16_t> shade16;
-    const ScopedValue<_HW3D_DESCRIPTOR> keepCard{hw3d_Descriptor};
+    const ScopedValue<_HW3D_DESCRIPTOR> keepCard{hw3d_Process.hw3d_Descriptor};
 
     void SetUp() override {
         PakTest::SetUp();
@@ -73,10 +73,10 @@ protected:
         g_cardCalls.clear();
     }
     void TearDown() override {
-        hw3d_Active = 0;
+        hw3d_Process.hw3d_Active = 0;
         draw_SelectSurface(nullptr);
         frame_Process.render_ShadeTables[0] = frame_Process.render_ShadeTables[1] = nullptr;
-        pal_DrawTables = PalDrawTables{};
+        pal_Process.pal_DrawTables = PalDrawTables{};
         poly_SetPixelMode(0);
         PakTest::TearDown();
     }
@@ -86,10 +86,10 @@ protected:
         draw_InitSurfaceDesc(&surface, screen.data(), W, H, bytes);
         draw_SelectSurface(&surface);
         poly_SetPixelMode(bytes == 1 ? POLY_MODE_8 : POLY_MODE_16);
-        poly_SpanState.shadeTable = shades.data();
-        poly_SpanState.shadeRows = 32;
-        pal_DrawTables.master = pal16.data();
-        pal_DrawTables.shade16 = shade16.data();
+        rast_Process.poly_SpanState.shadeTable = shades.data();
+        rast_Process.poly_SpanState.shadeRows = 32;
+        pal_Process.pal_DrawTables.master = pal16.data();
+        pal_Process.pal_DrawTables.shade16 = shade16.data();
     }
     uint32_t Pixel(int32_t x, int32_t y) const {
         if (surface.bytesPerPixel == 1) return screen[(size_t)(y * W + x)];
@@ -119,11 +119,11 @@ protected:
     }
     static void CardValue(int32_t value) { g_cardCalls.push_back(CardCall{40, {}, 0, 0, nullptr, value}); }
     void CardOn() {
-        hw3d_Descriptor = _HW3D_DESCRIPTOR{};
-        hw3d_Descriptor.triangle = CardTriangle;
-        hw3d_Descriptor.quad = CardQuad;
-        hw3d_Descriptor.setValue = CardValue;
-        hw3d_Active = 1;
+        hw3d_Process.hw3d_Descriptor = _HW3D_DESCRIPTOR{};
+        hw3d_Process.hw3d_Descriptor.triangle = CardTriangle;
+        hw3d_Process.hw3d_Descriptor.quad = CardQuad;
+        hw3d_Process.hw3d_Descriptor.setValue = CardValue;
+        hw3d_Process.hw3d_Active = 1;
     }
 
     // Writes and loads a model file.

@@ -24,13 +24,13 @@ void Records(const void* records, int32_t count, int32_t size) {
 
 class PlumeTest : public ::testing::Test {
 protected:
-    const ScopedValue<_HW3D_DESCRIPTOR> keepCard{hw3d_Descriptor};
+    const ScopedValue<_HW3D_DESCRIPTOR> keepCard{hw3d_Process.hw3d_Descriptor};
     ObjectRecord aircraft{};
 
     void SetUp() override {
-        hw3d_Descriptor = _HW3D_DESCRIPTOR{};
-        hw3d_Descriptor.recordList = Records;
-        hw3d_Active = 1;
+        hw3d_Process.hw3d_Descriptor = _HW3D_DESCRIPTOR{};
+        hw3d_Process.hw3d_Descriptor.recordList = Records;
+        hw3d_Process.hw3d_Active = 1;
         g_records.clear();
         g_stride = 0;
         math_RandomReset();
@@ -39,7 +39,7 @@ protected:
         aircraft.viewPosition = {0, 0, 0x400000};
     }
     void TearDown() override {
-        hw3d_Active = 0;
+        hw3d_Process.hw3d_Active = 0;
         fx_PlumeReset();
     }
 };

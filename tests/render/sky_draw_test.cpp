@@ -34,13 +34,13 @@ int32_t RampOf(int32_t entry) {
 
 struct SkyDrawTest : ::testing::Test {
     std::vector<uint8_t> pixels;
-    const ScopedValue<_DRAW_SURFACE> keepSurface{draw_CurrentSurface};
+    const ScopedValue<_DRAW_SURFACE> keepSurface{dsurf_Process.draw_CurrentSurface};
     std::vector<uint8_t> texture = std::vector<uint8_t>(256 * 256, 0xFF);
     const ScopedValue<SkyRamps> keepRamps{sky_ClientLevel.sky_Ramps};
     // A camera left at the deck would draw it into a later test's frame.
     const ScopedValue<ViewState> keepView{view_State};
     const ScopedValue<int32_t> keepCloudHeight{sky_ClientLevel.sky_CloudHeight};
-    const ScopedValue<decltype(hw3d_Descriptor)> keepCard{hw3d_Descriptor};
+    const ScopedValue<decltype(hw3d_Process.hw3d_Descriptor)> keepCard{hw3d_Process.hw3d_Descriptor};
 
     void SetUp() override {
         sky_ClientLevel.sky_CloudHeight = kDeck;
@@ -65,10 +65,10 @@ struct SkyDrawTest : ::testing::Test {
     }
     void Surface(int32_t bytes) {
         pixels.assign((size_t)kW * kH * bytes, 0);
-        draw_InitSurfaceDesc(&draw_CurrentSurface, pixels.data(), kW, kH, bytes);
+        draw_InitSurfaceDesc(&dsurf_Process.draw_CurrentSurface, pixels.data(), kW, kH, bytes);
     }
     int32_t At(int32_t x, int32_t y) const {
-        const _DRAW_SURFACE& s = draw_CurrentSurface;
+        const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
         const uint8_t* p = pixels.data() + (size_t)y * s.bytesPerRow + (size_t)x * s.bytesPerPixel;
         if (s.bytesPerPixel == 2) {
             uint16_t v;
@@ -223,7 +223,7 @@ TEST_F(SkyDrawTest, DeckBlocksShowTheTexelsTheirRaysMeet) {
         view_State.angles.heading = c.heading;
         sky_SoftDraw();
         // Each block's own ray through its centre, in the view's axes.
-        const _DRAW_SURFACE& s = draw_CurrentSurface;
+        const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
         double axes[3][3], level[3][3];
         sky_ViewAxes(sky_ClientLevel.sky_View.heading, sky_ClientLevel.sky_View.pitch, sky_ClientLevel.sky_View.roll, axes);
         sky_ViewAxes(0, sky_ClientLevel.sky_View.pitch, sky_ClientLevel.sky_View.roll, level);
@@ -266,7 +266,7 @@ TEST_F(SkyDrawTest, DeckLanesDrawWhatBlockByBlockDraws) {
             SCOPED_TRACE(testing::Message() << bytes << " " << std::hex << roll);
             auto draw = [&](int32_t x1) {
                 Surface(bytes);
-                draw_SetSurfaceClip(&draw_CurrentSurface, x1, 0, kW, kH);
+                draw_SetSurfaceClip(&dsurf_Process.draw_CurrentSurface, x1, 0, kW, kH);
                 sky_ClientLevel.sky_Texture = texture.data();
                 Look(kDeck - 0x1200000, 0x500000, roll);
                 sky_SoftDraw();
@@ -312,8 +312,8 @@ void RecordQuad(const void* a, const void* b, const void* c, const void* d, cons
 
 void SkyDrawTest::RecordCard() {
     Surface(2);
-    hw3d_Descriptor.triangle = RecordTriangle;
-    hw3d_Descriptor.quad = RecordQuad;
+    hw3d_Process.hw3d_Descriptor.triangle = RecordTriangle;
+    hw3d_Process.hw3d_Descriptor.quad = RecordQuad;
 }
 
 TEST_F(SkyDrawTest, CardBandsDeckAndFog) {
@@ -388,7 +388,7 @@ TEST_F(SkyDrawTest, CardBandsDeckAndFog) {
     // The fog quad: the cloud colour with the level as its alpha.
     g_calls.clear();
     {
-        const ScopedValue keepActive(hw3d_Active, 1);
+        const ScopedValue keepActive(hw3d_Process.hw3d_Active, 1);
         sky_ClientLevel.sky_Pairs[4][1][0] = 0x11, sky_ClientLevel.sky_Pairs[4][1][1] = 0x22, sky_ClientLevel.sky_Pairs[4][1][2] = 0x33;
         sky_ClientLevel.sky_View.density = 0x2000000;
         sky_FogOverlay();
@@ -536,7 +536,7 @@ TEST_F(SkyDrawTest, DeckStripsLieInOnePlane) {
 // nothing, and its corners are never worked out.
 TEST_F(SkyDrawTest, CardStarsFarOffTheScreenAreNotDrawn) {
     Surface(2);
-    hw3d_Descriptor.quad = RecordQuad;
+    hw3d_Process.hw3d_Descriptor.quad = RecordQuad;
     PakTextureImage star{};
     struct Case {
         int32_t x, y;

@@ -257,8 +257,8 @@ TEST_F(SkyTest, StarPassDrawsOnePixelAStarAheadOnly) {
     // A 64 x 64 16-bit surface looking along z, one star ahead, one behind,
     // one off to the side beyond the window.
     std::vector<uint16_t> pixels(64 * 64, 0);
-    const ScopedValue keepSurface(draw_CurrentSurface);
-    _DRAW_SURFACE& s = draw_CurrentSurface;
+    const ScopedValue keepSurface(dsurf_Process.draw_CurrentSurface);
+    _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     s = _DRAW_SURFACE{};
     s.base = (uint8_t*)pixels.data();
     s.width = s.height = 64;
@@ -313,7 +313,7 @@ TEST_F(SkyTexture, OnlyA256SquareImageIsUsed) {
         std::remove("sky10.pcx");
         if (c.size) {
             std::vector<uint8_t> px((size_t)c.size * c.size, 7);
-            pal_Second.width = pal_Second.height = c.size;
+            pal_Process.pal_Second.width = pal_Process.pal_Second.height = c.size;
             ASSERT_EQ(pcx_WriteFile("sky10.pcx", px.data()), 0);
         }
         sky_TextureLoad();

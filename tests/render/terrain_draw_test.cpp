@@ -14,6 +14,7 @@
 
 #include "display/dsurf.h"
 #include "display/hw3d.h"
+#include "display/rast.h"
 #include "fixtures/scoped.h"
 #include "render/frame_hooks.h"
 #include "render/render.h"
@@ -38,8 +39,8 @@ std::vector<const uint8_t*> g_triangleShades, g_objectShades, g_objectBlends;
 
 void RecordObject(ObjectRecord* o) {
     g_drawnObjects.push_back(o);
-    g_objectShades.push_back(poly_SpanState.shadeTable);
-    g_objectBlends.push_back(poly_SpanState.blendTable);
+    g_objectShades.push_back(rast_Process.poly_SpanState.shadeTable);
+    g_objectBlends.push_back(rast_Process.poly_SpanState.blendTable);
 }
 
 // The cockpit's side of its frame table.
@@ -67,7 +68,7 @@ extern "C" void __wrap__Z19render_TriangleDrawi(int32_t colour) {
     const PatchVertex* first = &terrain_draw_Process.terrain_PatchVertices[t->slot][0];
     g_drawnPlaces.emplace_back(first->worldX, first->worldZ, t);
     g_drawnKeys.push_back(std::max({t->vertex[0]->viewZ, t->vertex[1]->viewZ, t->vertex[2]->viewZ}));
-    g_triangleShades.push_back(poly_SpanState.shadeTable);
+    g_triangleShades.push_back(rast_Process.poly_SpanState.shadeTable);
 }
 
 // The renderer's draw by kind, wrapped in the same way: while a case here
@@ -87,7 +88,7 @@ namespace {
 // tile whose attribute bytes are 100 + their index.
 struct TerrainSetup {
     // What the set-up changes, put back at its end.
-    const ScopedValue<int32_t> keepCard{hw3d_Active, 0};
+    const ScopedValue<int32_t> keepCard{hw3d_Process.hw3d_Active, 0};
     const ScopedValue<int32_t> keepAbove{frame_Flight.render_AboveCloudDeck, 0};
     const ScopedValue<decltype(frame_Flight.render_CloudHazeOffset)> keepHazeOffset{frame_Flight.render_CloudHazeOffset, 0};
     const ScopedValue<int32_t> keepHazeDepth{world_Process.level.level_HazeDepth, 0x8000000};
@@ -378,7 +379,7 @@ TEST(TerrainPatch, GeometryWrapsAndFollowsTheVariant) {
     t.water[256 * 64 + 0] = 0x80;  // cell (0, 256) is water
     Camera(127u << 25 | 0x1000000, 0x1000000, (64u << 25) - 0x4000000, 0);
     for (int32_t card : {0, 1}) {
-        hw3d_Active = card;
+        hw3d_Process.hw3d_Active = card;
         Current(127, 64, 1);
         terrain_PatchBuild();
         const PatchVertex* v = terrain_draw_Process.terrain_PatchVertices[3];
@@ -389,7 +390,7 @@ TEST(TerrainPatch, GeometryWrapsAndFollowsTheVariant) {
         EXPECT_EQ(v[4].screen.colour & 1, 1u) << card;
         EXPECT_EQ(v[3].screen.colour & 1, 0u) << card;
     }
-    hw3d_Active = 0;
+    hw3d_Process.hw3d_Active = 0;
 
     // Grid point (1, 0) is the second corner of triangle B of cell (0, 0);
     // attributes by variant come from the tile's bytes (100 + index).
@@ -558,7 +559,7 @@ TEST(TerrainItems, TheCockpitsTableMarksPlayersMovesTheCursorAndGreensTheNightPa
             render_CockpitHooksSet(table ? hooks : RenderCockpitHooks{});
             terrain_draw_Process.terrain_LantirnPass = night;
             frame_Process.render_ShadeTables[0] = frame_Process.render_ShadeTables[1] = usual;
-            poly_SpanState.shadeTable = poly_SpanState.blendTable = usual;
+            rast_Process.poly_SpanState.shadeTable = rast_Process.poly_SpanState.blendTable = usual;
             g_triangleShades.clear();
             g_objectShades.clear();
             g_objectBlends.clear();
@@ -587,7 +588,7 @@ TEST(TerrainItems, TheCockpitsTableMarksPlayersMovesTheCursorAndGreensTheNightPa
             for (const uint8_t* blend : g_objectBlends) EXPECT_EQ(blend, night ? ground : usual);
             EXPECT_EQ(frame_Process.render_ShadeTables[0], usual);
             EXPECT_EQ(frame_Process.render_ShadeTables[1], usual);
-            EXPECT_EQ(poly_SpanState.shadeTable, usual);
+            EXPECT_EQ(rast_Process.poly_SpanState.shadeTable, usual);
         }
     }
 }

@@ -1,5 +1,7 @@
 // The triangle path: far and near clipping, software subdivision, the
 // shading modes and the terrain's texture-distance fallback.
+#include "display/hw3d.h"
+#include "display/rast.h"
 #include "render/object_fixture.h"
 #include "render/terrain_draw.h"
 
@@ -104,7 +106,7 @@ TEST_F(TriangleClip, ShadingModes) {
     render_Tri.nearPlane = 0x1000;
     std::vector<uint8_t> texture(16 * 16, 50);
     render_Tri.texture = texture.data();
-    poly_SpanState.textureShiftU = poly_SpanState.textureShiftV = 4;
+    rast_Process.poly_SpanState.textureShiftU = rast_Process.poly_SpanState.textureShiftV = 4;
     const struct {
         int32_t colour;
         int32_t levels[3];
@@ -197,7 +199,7 @@ TEST_F(TriangleClip, CoverGathersTheOpaqueTrianglesInsteadOfDrawingThem) {
 TEST(CoverTest, CoveredRowsAreTheRowsTheSoftwareCardPaintsWhole) {
     ASSERT_EQ(hw3d_Load(0, 0, "hw_soft.dll"), 0);
     ASSERT_EQ(hw3d_Enable(), 0);
-    const _HW3D_DESCRIPTOR& d = hw3d_Descriptor;
+    const _HW3D_DESCRIPTOR& d = hw3d_Process.hw3d_Descriptor;
     ASSERT_EQ(d.setMode(640, 480, 16, 1), 0);
     uint32_t seed = 2024;
     auto next = [&seed](int32_t n) {
@@ -270,7 +272,7 @@ TEST_F(TriangleClip, FarTexturedTerrainTakesItsAverageColour) {
     PatchTriangle t{};
     t.attribute = 77;
     t.tile = &tile;
-    poly_SpanState.textureShiftU = poly_SpanState.textureShiftV = 7;
+    rast_Process.poly_SpanState.textureShiftU = rast_Process.poly_SpanState.textureShiftV = 7;
     settings_Process.app_Settings.TEXTURE_DISTANCE = 1;  // from 0x800000 on
     for (int32_t depth : {0x700000, 0x800000}) {
         screen.assign(screen.size(), 0);
@@ -285,7 +287,7 @@ TEST_F(TriangleClip, FarTexturedTerrainTakesItsAverageColour) {
             t.vertex[k] = &pv[k];
         }
         render_CurrentPolygon = &t;
-        poly_SpanState.renderFlags = POLY_TEXTURED;
+        rast_Process.poly_SpanState.renderFlags = POLY_TEXTURED;
         render_TriangleDraw(-1);
         EXPECT_EQ(Pixel(W / 2, H / 2), depth < 0x800000 ? 50u : 77u) << std::hex << depth;
     }

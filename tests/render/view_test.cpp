@@ -351,14 +351,14 @@ TEST_F(ViewEnv, CockpitEyesTakeTheAircraftsAnglesAndTheirPanel) {
         {VIEW_MODE_STICK, {0x300000, 0x100000, 0}, {0x300000, 0x100000 - 0x240000, 0}, 9, 64},
         {VIEW_MODE_DEFENSE, {0x300000, 0x100000, 0}, {0, 0, 0}, 3, 64},
     };
-    otw_State.screen.height = 480;
+    otw_Process.otw_State.screen.height = 480;
     for (const Case& c : cases) {
         Select(VIEW_MODE_FOLLOW);
         Select(c.mode);
         plane.angles = c.aircraft;
         view_TrackUpdate(nullptr);
         EXPECT_EQ(frame_hooks_Flight.vcp_CockpitPanel, c.panel) << c.mode;
-        EXPECT_EQ(view_Process.view_ProjectionCentreY, otw_State.screen.height * c.centreFactor);
+        EXPECT_EQ(view_Process.view_ProjectionCentreY, otw_Process.otw_State.screen.height * c.centreFactor);
         const int32_t* got = &view_State.angles.heading;
         const int32_t* want = &c.camera.heading;
         for (int i = 0; i < 3; i++) {
@@ -367,7 +367,7 @@ TEST_F(ViewEnv, CockpitEyesTakeTheAircraftsAnglesAndTheirPanel) {
         }
         EXPECT_EQ(view_State.position.x, plane.position.x);
     }
-    otw_State.screen.height = 0;
+    otw_Process.otw_State.screen.height = 0;
 }
 
 TEST_F(ViewEnv, ChaseDistanceBetweenRadiusAndLimit) {

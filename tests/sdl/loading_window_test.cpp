@@ -51,7 +51,7 @@ TEST(SdlLoadingWindow, PaintsIntoItsOwnBorderlessWindow) {
     ASSERT_NE(app_Process.app_MainHwnd, 0u);
     ASSERT_EQ(app_LoadingProgressSet(40), 0);
     app_LoadingCaptionSet("Models");
-    auto win = (SDL_Window*)plat_WindowGet(app_Loading.window)->native;
+    auto win = (SDL_Window*)plat_WindowGet(loadwin_Process.app_Loading.window)->native;
     ASSERT_NE(win, nullptr);
     EXPECT_TRUE(SDL_GetWindowFlags(win) & SDL_WINDOW_BORDERLESS);
     SDL_Surface* s = SDL_GetWindowSurface(win);

@@ -552,7 +552,7 @@ TEST_F(Crash, OverlayListsTheTraceOldestFirst) {
     auto clear = [] {
         uint8_t* px = otw_LockSurface();
         ASSERT_NE(px, nullptr);
-        memset(px, 7, (size_t)otw_ScreenSurface.bytesPerRow * 480);
+        memset(px, 7, (size_t)otw_Process.otw_State.screen.bytesPerRow * 480);
         otw_UnlockSurface();
     };
     clear();
@@ -572,7 +572,7 @@ TEST_F(Crash, OverlayListsTheTraceOldestFirst) {
 
     const uint8_t* px = otw_LockSurface();
     ASSERT_NE(px, nullptr);
-    const int32_t pitch = otw_ScreenSurface.bytesPerRow;
+    const int32_t pitch = otw_Process.otw_State.screen.bytesPerRow;
     auto boxWidth = [&](int32_t y) {
         int32_t x = 9;
         while (x < 640 && px[y * pitch + x] == 0) x++;

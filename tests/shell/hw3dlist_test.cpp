@@ -78,17 +78,17 @@ TEST_F(Hw3dListTest, ListsTheDriverByItsNameInTheCountrysLanguage) {
         SCOPED_TRACE(c.country);
         snprintf(settings_Process.app_Settings.COUNTRY_CODE, sizeof settings_Process.app_Settings.COUNTRY_CODE, "%s", c.country);
         app_Hw3dListBuild();
-        EXPECT_EQ(app_Hw3dList.built, 1);
-        ASSERT_EQ(app_Hw3dList.count, 1);
-        _APP_HW3D_ENTRY* e = app_Hw3dList.head;
-        EXPECT_EQ(e, app_Hw3dList.tail);
+        EXPECT_EQ(hw3dlist_Process.app_Hw3dList.built, 1);
+        ASSERT_EQ(hw3dlist_Process.app_Hw3dList.count, 1);
+        _APP_HW3D_ENTRY* e = hw3dlist_Process.app_Hw3dList.head;
+        EXPECT_EQ(e, hw3dlist_Process.app_Hw3dList.tail);
         EXPECT_STREQ(e->commonName, c.name);
         EXPECT_STREQ(e->fileName, "hw_pexl.dll");
         EXPECT_STREQ(e->cardName, "");
         EXPECT_STREQ(mem_GlobalHeaderOf(e)->name, "_APP_HW3D_ENTRY");
         EXPECT_STREQ(mem_GlobalHeaderOf(e->commonName)->name, "_APP_HW3D_ENTRY common_name");
         EXPECT_STREQ(mem_GlobalHeaderOf(e->fileName)->name, "_APP_HW3D_ENTRY filename");
-        EXPECT_EQ(hw3d_Loaded, 0);  // asked for its name, then let go
+        EXPECT_EQ(hw3d_Process.hw3d_Loaded, 0);  // asked for its name, then let go
         EXPECT_EQ(app_Hw3dFindByFile("HW_PEXL.DLL"), e);
         EXPECT_EQ(app_Hw3dFindByFile("hw_other.dll"), nullptr);
     }
@@ -98,23 +98,23 @@ TEST_F(Hw3dListTest, SoftwareOptionLoadsNothing) {
     Install("libhw_pexl.so", "libhw_pexl.so");
     app_Process.app_StartupOptions = APP_OPTION_SOFTWARE;
     app_Hw3dListBuild();
-    EXPECT_EQ(app_Hw3dList.built, 1);
-    EXPECT_EQ(app_Hw3dList.count, 0);
+    EXPECT_EQ(hw3dlist_Process.app_Hw3dList.built, 1);
+    EXPECT_EQ(hw3dlist_Process.app_Hw3dList.count, 0);
     _APP_HW3D_ENTRY* e = app_Hw3dEntryAdd("Card", "hw_pexl.dll");
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(app_Hw3dSelect(e), 0);
-    EXPECT_EQ(app_Hw3dSelected, nullptr);
-    EXPECT_EQ(hw3d_Loaded, 0);
-    EXPECT_EQ(app_Hw3dLoadResult, 0);
+    EXPECT_EQ(hw3dlist_Process.app_Hw3dSelected, nullptr);
+    EXPECT_EQ(hw3d_Process.hw3d_Loaded, 0);
+    EXPECT_EQ(hw3dlist_Process.app_Hw3dLoadResult, 0);
     EXPECT_EQ(app_Hw3dModeApply(), -1);
 }
 
 TEST_F(Hw3dListTest, EmptyDirectoryGivesNoCandidates) {
     app_Hw3dListBuild();
-    EXPECT_EQ(app_Hw3dList.count, 0);
+    EXPECT_EQ(hw3dlist_Process.app_Hw3dList.count, 0);
     EXPECT_EQ(app_Hw3dSelect(app_Hw3dFindByFile(settings_Process.app_Settings.HW3D_DLL_FILENAME)), 0);
-    EXPECT_EQ(app_Hw3dSelected, nullptr);
-    EXPECT_EQ(app_Hw3dLoadResult, 0);
+    EXPECT_EQ(hw3dlist_Process.app_Hw3dSelected, nullptr);
+    EXPECT_EQ(hw3dlist_Process.app_Hw3dLoadResult, 0);
 }
 
 TEST_F(Hw3dListTest, SelectionBindsTheDriverAndChoosesItsMode) {
@@ -124,22 +124,22 @@ TEST_F(Hw3dListTest, SelectionBindsTheDriverAndChoosesItsMode) {
     ASSERT_NE(e, nullptr);
     settings_Process.app_Settings.CARD_NUMBER = 1;
     EXPECT_EQ(app_Hw3dSelect(e), 0);
-    EXPECT_EQ(app_Hw3dSelected, e);
-    EXPECT_EQ(hw3d_Loaded, 1);
+    EXPECT_EQ(hw3dlist_Process.app_Hw3dSelected, e);
+    EXPECT_EQ(hw3d_Process.hw3d_Loaded, 1);
     EXPECT_EQ(e->usable, 1);
     EXPECT_EQ(e->loadResult, 0);
     EXPECT_EQ(e->version, 16);
     EXPECT_EQ(e->modeCount, 3);
     EXPECT_NE(e->description, nullptr);
     EXPECT_NE(e->text2, nullptr);
-    EXPECT_EQ(app_Hw3dUsable, 1);
-    EXPECT_EQ(app_Hw3dLoadResult, 0);
-    EXPECT_EQ(app_Hw3dDescription, e->description);
-    EXPECT_EQ(app_Hw3dModeCount, 3);
+    EXPECT_EQ(hw3dlist_Process.app_Hw3dUsable, 1);
+    EXPECT_EQ(hw3dlist_Process.app_Hw3dLoadResult, 0);
+    EXPECT_EQ(hw3dlist_Process.app_Hw3dDescription, e->description);
+    EXPECT_EQ(hw3dlist_Process.app_Hw3dModeCount, 3);
     EXPECT_EQ(e->modeIndex, 1);
     EXPECT_STREQ(e->cardName, "Up to 800x600");
     // Mode 1 was chosen on the card: it now refuses 1024x768.
-    EXPECT_NE(hw3d_Descriptor.modeTest(1024, 768, 16, 0), 0);
+    EXPECT_NE(hw3d_Process.hw3d_Descriptor.modeTest(1024, 768, 16, 0), 0);
 
     struct Case {
         int32_t cardNumber, index;
@@ -157,15 +157,15 @@ TEST_F(Hw3dListTest, SelectionBindsTheDriverAndChoosesItsMode) {
     // turned the enabled card off).
     ASSERT_EQ(hw3d_Enable(), 0);
     EXPECT_EQ(app_Hw3dSelect(e), 0);
-    EXPECT_EQ(hw3d_Active, 1);
+    EXPECT_EQ(hw3d_Process.hw3d_Active, 1);
 
     app_Hw3dListFree();
-    EXPECT_EQ(app_Hw3dList.count, 0);
-    EXPECT_EQ(app_Hw3dList.head, nullptr);
-    EXPECT_EQ(app_Hw3dSelected, nullptr);
-    EXPECT_EQ(hw3d_Loaded, 0);
-    EXPECT_EQ(hw3d_Active, 0);
-    EXPECT_EQ(app_Hw3dUsable, 0);
+    EXPECT_EQ(hw3dlist_Process.app_Hw3dList.count, 0);
+    EXPECT_EQ(hw3dlist_Process.app_Hw3dList.head, nullptr);
+    EXPECT_EQ(hw3dlist_Process.app_Hw3dSelected, nullptr);
+    EXPECT_EQ(hw3d_Process.hw3d_Loaded, 0);
+    EXPECT_EQ(hw3d_Process.hw3d_Active, 0);
+    EXPECT_EQ(hw3dlist_Process.app_Hw3dUsable, 0);
 }
 
 TEST_F(Hw3dListTest, RefusingDriverStaysUnusable) {
@@ -175,13 +175,13 @@ TEST_F(Hw3dListTest, RefusingDriverStaysUnusable) {
     ASSERT_NE(e, nullptr);
     EXPECT_STREQ(e->commonName, "Refusing card");
     EXPECT_EQ(app_Hw3dSelect(e), 0);
-    EXPECT_EQ(app_Hw3dSelected, e);
-    EXPECT_EQ(app_Hw3dLoadResult, -4);
+    EXPECT_EQ(hw3dlist_Process.app_Hw3dSelected, e);
+    EXPECT_EQ(hw3dlist_Process.app_Hw3dLoadResult, -4);
     EXPECT_EQ(e->usable, 0);
     EXPECT_EQ(e->modeCount, 0);
     EXPECT_EQ(e->cardName, nullptr);
-    EXPECT_EQ(app_Hw3dUsable, 0);
-    EXPECT_EQ(hw3d_Loaded, 0);
+    EXPECT_EQ(hw3dlist_Process.app_Hw3dUsable, 0);
+    EXPECT_EQ(hw3d_Process.hw3d_Loaded, 0);
 }
 
 TEST_F(Hw3dListTest, SwitchingDriversUnloadsThePreviousOne) {
@@ -194,11 +194,11 @@ TEST_F(Hw3dListTest, SwitchingDriversUnloadsThePreviousOne) {
     _APP_HW3D_ENTRY* broken = app_Hw3dEntryAdd("Broken", "hw_broken.dll");
     _APP_HW3D_ENTRY* missing = app_Hw3dEntryAdd("Missing", "hw_gone.dll");
     ASSERT_TRUE(card && refusing && broken && missing);
-    EXPECT_EQ(app_Hw3dList.count, 4);
-    EXPECT_EQ(app_Hw3dList.tail, missing);
+    EXPECT_EQ(hw3dlist_Process.app_Hw3dList.count, 4);
+    EXPECT_EQ(hw3dlist_Process.app_Hw3dList.tail, missing);
 
     app_Hw3dSelect(card);
-    EXPECT_EQ(hw3d_Loaded, 1);
+    EXPECT_EQ(hw3d_Process.hw3d_Loaded, 1);
     struct Case {
         _APP_HW3D_ENTRY* entry;
         int32_t result;
@@ -206,8 +206,8 @@ TEST_F(Hw3dListTest, SwitchingDriversUnloadsThePreviousOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry->commonName);
         app_Hw3dSelect(c.entry);
-        EXPECT_EQ(app_Hw3dLoadResult, c.result);
-        EXPECT_EQ(hw3d_Loaded, c.result == 0 ? 1 : 0);
+        EXPECT_EQ(hw3dlist_Process.app_Hw3dLoadResult, c.result);
+        EXPECT_EQ(hw3d_Process.hw3d_Loaded, c.result == 0 ? 1 : 0);
         // The card's texts went with its library.
         if (c.result != 0) {
             EXPECT_EQ(card->description, nullptr);
@@ -216,10 +216,10 @@ TEST_F(Hw3dListTest, SwitchingDriversUnloadsThePreviousOne) {
 
     // Removing the selected entry lets its library go.
     app_Hw3dEntryRemove(card);
-    EXPECT_EQ(app_Hw3dSelected, nullptr);
-    EXPECT_EQ(hw3d_Loaded, 0);
-    EXPECT_EQ(app_Hw3dList.count, 3);
-    EXPECT_EQ(app_Hw3dList.head, refusing);
+    EXPECT_EQ(hw3dlist_Process.app_Hw3dSelected, nullptr);
+    EXPECT_EQ(hw3d_Process.hw3d_Loaded, 0);
+    EXPECT_EQ(hw3dlist_Process.app_Hw3dList.count, 3);
+    EXPECT_EQ(hw3dlist_Process.app_Hw3dList.head, refusing);
     EXPECT_EQ(refusing->prev, nullptr);
     app_Hw3dEntryRemove(broken);
     EXPECT_EQ(refusing->next, missing);
@@ -229,7 +229,7 @@ TEST_F(Hw3dListTest, SwitchingDriversUnloadsThePreviousOne) {
 TEST_F(Hw3dListTest, EntryTextsKeepTheirBlockWhenTheLengthStays) {
     Install("libhw_pexl.so", "libhw_pexl.so");
     app_Hw3dListBuild();
-    _APP_HW3D_ENTRY* e = app_Hw3dList.head;
+    _APP_HW3D_ENTRY* e = hw3dlist_Process.app_Hw3dList.head;
     ASSERT_NE(e, nullptr);
     settings_Process.app_Settings.CARD_NUMBER = 1;  // "...800x600"
     app_Hw3dSelect(e);
@@ -277,13 +277,13 @@ TEST_F(Hw3dListTest, ReducedArt) {
         {0, 0, 2, 0, 0}, {0, 0, 1, 1, 0}, {0, 0, 0, 1, 1}, {1, 0, 2, 1, 1}, {1, 1, 2, 0, 0}, {1, 1, 0, 1, 1},
     };
     for (const Case& c : cases) {
-        hw3d_Active = c.active;
+        hw3d_Process.hw3d_Active = c.active;
         app_Process.app_StartupOptions = c.noCrunch ? APP_OPTION_HWNOCRUNCH : 0;
         settings_Process.app_Settings.MEMORY_USAGE = c.memory;
         EXPECT_EQ(app_Hw3dOrDetailBelow2() != 0, c.below2 != 0);
         EXPECT_EQ(app_Hw3dOrDetailZero() != 0, c.zero != 0);
     }
-    hw3d_Active = 0;
+    hw3d_Process.hw3d_Active = 0;
 }
 
 }  // namespace

@@ -173,11 +173,11 @@ TEST(LoadingWindow, OpensOnProgressClosesOutsideTheRange) {
     setenv("KRX_PLATFORM", "headless", 0);
     ASSERT_EQ(plat_Init(), 0);
     ASSERT_EQ(app_LoadingProgressSet(5), 0);
-    ASSERT_TRUE(app_Loading.open);
-    PlatHwnd window = app_Loading.window;
+    ASSERT_TRUE(loadwin_Process.app_Loading.open);
+    PlatHwnd window = loadwin_Process.app_Loading.window;
     EXPECT_EQ(plat_WindowFind(APP_LOADING_CLASS), window);
-    EXPECT_STREQ(app_Loading.percentText, "5%");
-    EXPECT_EQ(app_Loading.position, 5);
+    EXPECT_STREQ(loadwin_Process.app_Loading.percentText, "5%");
+    EXPECT_EQ(loadwin_Process.app_Loading.position, 5);
 
     // An unchanged value leaves the window's queue alone.
     plat_PostMessage(window, WM_PAINT, 0, 0);
@@ -185,21 +185,21 @@ TEST(LoadingWindow, OpensOnProgressClosesOutsideTheRange) {
     EXPECT_EQ(plat_MessageCount(), 1u);
     app_LoadingProgressSet(6);
     EXPECT_EQ(plat_MessageCount(), 0u);
-    EXPECT_STREQ(app_Loading.percentText, "6%");
+    EXPECT_STREQ(loadwin_Process.app_Loading.percentText, "6%");
 
     EXPECT_EQ(app_LoadingProgressSet(101), 0);
-    EXPECT_FALSE(app_Loading.open);
+    EXPECT_FALSE(loadwin_Process.app_Loading.open);
     EXPECT_FALSE(plat_WindowIsValid(window));
-    EXPECT_EQ(app_Loading.lastPercent, -1);
+    EXPECT_EQ(loadwin_Process.app_Loading.lastPercent, -1);
     EXPECT_EQ(plat_MessageCount(), 0u);  // its WM_QUIT was taken
 
     // Reopened by the next value in range, with its caption and 0%.
     app_LoadingProgressSet(0);
-    EXPECT_TRUE(app_Loading.open);
-    EXPECT_STREQ(app_Loading.percentText, "0%");
-    EXPECT_NE(app_Loading.caption[0], 0);
+    EXPECT_TRUE(loadwin_Process.app_Loading.open);
+    EXPECT_STREQ(loadwin_Process.app_Loading.percentText, "0%");
+    EXPECT_NE(loadwin_Process.app_Loading.caption[0], 0);
     app_LoadingProgressSet(-1);
-    EXPECT_FALSE(app_Loading.open);
+    EXPECT_FALSE(loadwin_Process.app_Loading.open);
     plat_Shutdown();
 }
 
@@ -236,7 +236,7 @@ TEST(LoadingWindow, PaintsCaptionBarAndPercentage) {
     int32_t w = 0, h = 0;
     const uint32_t* pic = plat_HarnessWindowPicture(&painted, &w, &h);
     ASSERT_NE(pic, nullptr);
-    EXPECT_EQ(painted, app_Loading.window);
+    EXPECT_EQ(painted, loadwin_Process.app_Loading.window);
     ASSERT_EQ(w, 646);
     ASSERT_EQ(h, 32);
     // Client area 642 x 28 inside a two-pixel edge.
@@ -271,5 +271,5 @@ TEST(LoadingWindow, PaintsCaptionBarAndPercentage) {
 TEST(ShellWords, StartAtRest) {
     EXPECT_EQ(app_Process.app_VariantWord, 0);
     EXPECT_EQ(app_Process.app_ModeWord, 0);
-    EXPECT_EQ(app_LoadingFraction, 0.0f);
+    EXPECT_EQ(loadwin_Process.app_LoadingFraction, 0.0f);
 }

@@ -303,8 +303,8 @@ TEST_F(WndProcTest, KeyMenuAndScreenSaverAreSwallowed) {
 }
 
 TEST_F(WndProcTest, DeactivationMinimisesFullScreenAndSuspendsInput) {
-    otw_DisplayOpen = 1;
-    otw_State.windowed = 0;
+    otw_Process.otw_DisplayOpen = 1;
+    otw_Process.otw_State.windowed = 0;
     Send(WM_ACTIVATEAPP, 0);
     EXPECT_EQ(wndproc_Process.app_InactiveFlag, 1);
     EXPECT_EQ(input_Process.inmap.inmap_SuspendFlag, 1);
@@ -316,18 +316,18 @@ TEST_F(WndProcTest, DeactivationMinimisesFullScreenAndSuspendsInput) {
     wndproc_Process.app_MinimizeOnDeactivate = 0;
     Send(WM_ACTIVATEAPP, 0);
     EXPECT_FALSE(plat_WindowIsMinimized(hwnd));
-    otw_State.windowed = 1;
+    otw_Process.otw_State.windowed = 1;
     wndproc_Process.app_MinimizeOnDeactivate = 1;
     Send(WM_ACTIVATEAPP, 0);
     EXPECT_FALSE(plat_WindowIsMinimized(hwnd));  // a windowed display stays
     // So does a flight drawn by the 3D card in a window.
-    hw3d_Active = 1;
+    hw3d_Process.hw3d_Active = 1;
     Send(WM_ACTIVATEAPP, 1);
     Send(WM_ACTIVATEAPP, 0);
     EXPECT_FALSE(plat_WindowIsMinimized(hwnd));
-    hw3d_Active = 0;
-    otw_DisplayOpen = 0;
-    otw_State = DisplayState{};
+    hw3d_Process.hw3d_Active = 0;
+    otw_Process.otw_DisplayOpen = 0;
+    otw_Process.otw_State = DisplayState{};
 }
 
 TEST_F(WndProcTest, CloseDestroysWindowAndQuits) {
@@ -373,8 +373,8 @@ void TrackEvent(int32_t code) { g_trackEvents.push_back(code); }
 TEST_F(WndProcTest, MouseMessagesBecomeCallbackCodes) {
     g_hookCalls.clear();
     app_MouseHookSet(Hook);
-    otw_ClientOffsetX = 10;
-    otw_ClientOffsetY = 20;
+    otw_Process.otw_ClientOffsetX = 10;
+    otw_Process.otw_ClientOffsetY = 20;
     Send(WM_MOUSEMOVE, 0, plat_MakeLParam(100, -5));
     EXPECT_EQ(input_Process.mouse.app_MouseState.x, 100);
     EXPECT_EQ(input_Process.mouse.app_MouseState.y, -5);
@@ -402,7 +402,7 @@ TEST_F(WndProcTest, MouseMessagesBecomeCallbackCodes) {
     EXPECT_EQ(app_MouseTranslate(0, 0, WM_LBUTTONDBLCLK, 0), (int32_t)WM_LBUTTONDBLCLK);
     app_MouseModeSet(0);
     app_MouseHookSet(nullptr);
-    otw_ClientOffsetX = otw_ClientOffsetY = 0;
+    otw_Process.otw_ClientOffsetX = otw_Process.otw_ClientOffsetY = 0;
 }
 
 TEST_F(WndProcTest, TrackingRecordsHeldAndFrameEdges) {
@@ -441,8 +441,8 @@ TEST_F(WndProcTest, PollReadsCursorAndCentringWarpsBack) {
     app_MousePoll();
     EXPECT_EQ(input_Process.mouse.app_MouseTrack.x, 100);
     EXPECT_EQ(input_Process.mouse.app_MouseTrack.y, 300);
-    otw_ScreenSurface.width = 640;
-    otw_ScreenSurface.height = 480;
+    otw_Process.otw_State.screen.width = 640;
+    otw_Process.otw_State.screen.height = 480;
     input_Process.mouse.app_MouseTrack.centring = 1;
     input_Process.mouse.app_MouseTrack.centreX = 320;
     input_Process.mouse.app_MouseTrack.centreY = 240;
@@ -457,7 +457,7 @@ TEST_F(WndProcTest, PollReadsCursorAndCentringWarpsBack) {
     EXPECT_EQ(input_Process.mouse.app_MouseTrack.x, 320);
     EXPECT_EQ(input_Process.mouse.app_MouseTrack.y, 240);
     EXPECT_EQ(input_Process.mouse.app_MouseTrack.dirLeft + input_Process.mouse.app_MouseTrack.dirRight + input_Process.mouse.app_MouseTrack.dirUp + input_Process.mouse.app_MouseTrack.dirDown, 0);
-    otw_State = DisplayState{};
+    otw_Process.otw_State = DisplayState{};
 }
 
 TEST_F(WndProcTest, CursorShowAndHideAllReachTheirCount) {

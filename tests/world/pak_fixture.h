@@ -37,12 +37,12 @@ protected:
         pal_ClearCurrent();
         pal_ClearSecond();
         pal_ResetPalrefs();
-        mkdata_GamePalette(pal_Current.palette);
+        mkdata_GamePalette(pal_Process.pal_Current.palette);
         world_Process.level.level_GameMode = GameModeFlags{};
         world_Process.level.level_GameMode.display = 1;
         world_Process.level.level_Palref = nullptr;
         world_Process.level.level_OwnerKey = 0;
-        hw3d_Active = 0;
+        hw3d_Process.hw3d_Active = 0;
         world_Process.pak.pak_AspectCheck = 0;
         pak_TextureTableReset();
         ASSERT_TRUE(work.Enter("krx_pak"));

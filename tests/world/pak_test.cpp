@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <regex>
 
+#include "display/pal.h"
 #include "pak_fixture.h"
 #include "base/app.h"
 #include "base/fatal.h"
@@ -207,7 +208,7 @@ TEST_F(PakLoad, DisplayDecidesImagesAndFaces) {
         EXPECT_EQ(card->log2Height, 4);
         // The model's own palette, from its ".PAL" companion.
         ASSERT_NE(h->palette, nullptr);
-        EXPECT_EQ(pal_Palrefs.head, h->palette);
+        EXPECT_EQ(pal_Process.pal_Palrefs.head, h->palette);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "base/bmp.h"
 #include "base/settings.h"
+#include "display/pal.h"
 #include "platform/le.h"
 #include "display/pcx.h"
 #include "mission_write.h"
@@ -238,15 +239,15 @@ TEST_F(Terrain, OneBitImagesReadAsPackedRows) {
     Write("w.bmp", file);
     auto* px = static_cast<uint8_t*>(pcx_LoadImageEx("w.bmp", 16));
     ASSERT_NE(px, nullptr);
-    EXPECT_EQ(pal_Second.mode, 1);
-    EXPECT_EQ(pal_Second.pixelBytes, 6);
-    EXPECT_EQ(pal_Second.colourCount, 2);
-    EXPECT_EQ(pal_Second.palette[3], 4);
+    EXPECT_EQ(pal_Process.pal_Second.mode, 1);
+    EXPECT_EQ(pal_Process.pal_Second.pixelBytes, 6);
+    EXPECT_EQ(pal_Process.pal_Second.colourCount, 2);
+    EXPECT_EQ(pal_Process.pal_Second.palette[3], 4);
     // Top row first; bits past the width cleared.
     const uint8_t want[] = {0xAB, 0xC8, 0x12, 0x38, 0xFF, 0xF8};
     EXPECT_EQ(memcmp(px, want, 6), 0);
     pcx_HalveImage(px);  // nothing for a packed image
-    EXPECT_EQ(pal_Second.width, 13);
+    EXPECT_EQ(pal_Process.pal_Second.width, 13);
     mem_Free(px);
     EXPECT_EQ(depth_WaterImageCheck(), -1);  // not 512 x 512
     // The top row's pixels missing (only its padding would be allowed to).
@@ -280,7 +281,7 @@ TEST_F(Terrain, OneBitImagesReadAsPackedRows) {
     Write("f.bmp", w.buf);
     px = static_cast<uint8_t*>(pcx_LoadImageEx("f.bmp", 8));
     ASSERT_NE(px, nullptr);
-    EXPECT_EQ(pal_Second.mode, 4);
+    EXPECT_EQ(pal_Process.pal_Second.mode, 4);
     EXPECT_EQ(px[0], 0x45);
     EXPECT_EQ(px[1], 0x60);
     EXPECT_EQ(px[2], 0x12);

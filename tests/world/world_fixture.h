@@ -34,7 +34,7 @@ inline void world_TestForget() {
     world_Process.level.level_TimeOfDayForced = -1;
     world_ServerLevel.level.level_Mission = nullptr;
     world_Process.level.level_Palref = nullptr;  // it pointed into that heap
-    hw3d_Active = 0;
+    hw3d_Process.hw3d_Active = 0;
     app_Process.app_StartupOptions = 0;
     settings_Process.app_Settings.MEMORY_USAGE = 2;  // full-size tiles
 }

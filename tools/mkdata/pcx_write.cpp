@@ -13,9 +13,9 @@ int mkdata_PcxWrite(const std::string& dir, const std::string& name, int32_t wid
                     const uint8_t* pixels, const uint8_t* palette) {
     mkdir(dir.c_str(), 0755);
     std::string path = dir + "/" + name;
-    pal_Second.width = width;
-    pal_Second.height = height;
-    memcpy(pal_Second.palette, palette, PAL_BYTES);
+    pal_Process.pal_Second.width = width;
+    pal_Process.pal_Second.height = height;
+    memcpy(pal_Process.pal_Second.palette, palette, PAL_BYTES);
     if (pcx_WriteFile(path.c_str(), pixels) != 0) {
         fprintf(stderr, "mkdata: cannot write %s\n", path.c_str());
         return -1;
