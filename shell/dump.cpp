@@ -264,10 +264,10 @@ void WriteCode(Sink& s, uintptr_t pc) {
 int ReadStack(uintptr_t sp, int count) {
     if (count > APP_DUMP_STACK_WORDS_MAX) count = APP_DUMP_STACK_WORDS_MAX;
     if (count <= 0) return 0;
-    if (plat_MemoryRead(sp, dump_Process.stack, (size_t)count * sizeof(uintptr_t)) == 0) return count;
+    if (plat_MemoryRead(sp, shell_Process.dump.stack, (size_t)count * sizeof(uintptr_t)) == 0) return count;
     // The stack ends within the range: take the words up to its end.
     int n = 0;
-    while (n < count && plat_MemoryRead(sp + (uintptr_t)n * sizeof(uintptr_t), &dump_Process.stack[n], sizeof(uintptr_t)) == 0)
+    while (n < count && plat_MemoryRead(sp + (uintptr_t)n * sizeof(uintptr_t), &shell_Process.dump.stack[n], sizeof(uintptr_t)) == 0)
         n++;
     return n;
 }
@@ -277,7 +277,7 @@ void WriteStack(Sink& s, uintptr_t sp, int wanted) {
     Format(s, "Stack:");
     for (int i = 0; i < n; i++) {
         if (i % 8 == 0) Format(s, "\n");
-        Format(s, "%08lx ", (unsigned long)dump_Process.stack[i]);
+        Format(s, "%08lx ", (unsigned long)shell_Process.dump.stack[i]);
     }
     Format(s, "\n\n");
 
@@ -287,7 +287,7 @@ void WriteStack(Sink& s, uintptr_t sp, int wanted) {
     }
     Format(s, "Stack:\n");
     for (int i = 0; i < n; i++) {
-        const uintptr_t word = dump_Process.stack[i];
+        const uintptr_t word = shell_Process.dump.stack[i];
         uintptr_t start;
         const char* name;
         const char* object;
@@ -388,9 +388,9 @@ void WriteSendBuffer(Sink& s, const uint8_t* buffer, int32_t size, int32_t capac
     Format(s, "Server.send_buffer_size = %ld bytes.\n", (long)size);
     if (!buffer || size <= 0 || capacity <= 0) return;
     size_t have = size < capacity ? (size_t)size : (size_t)capacity;
-    if (have > sizeof dump_Process.packetCopy) have = sizeof dump_Process.packetCopy;
-    if (plat_MemoryRead((uintptr_t)buffer, dump_Process.packetCopy, have) != 0) return;
-    LeReader r(dump_Process.packetCopy, have);
+    if (have > sizeof shell_Process.dump.packetCopy) have = sizeof shell_Process.dump.packetCopy;
+    if (plat_MemoryRead((uintptr_t)buffer, shell_Process.dump.packetCopy, have) != 0) return;
+    LeReader r(shell_Process.dump.packetCopy, have);
     char name[300];
     size_t pos = 0;
     for (long number = 1; pos < (size_t)size; number++) {
@@ -587,11 +587,11 @@ void WriteContext(Sink& s, const PlatCrashContext* ctx) {
     WriteHeaderLines(s);
     Format(s, "AppString = \"%s\"\n\n", app_Process.app_StatusString);
     Format(s, "PakInfoString = \"%s\"\n\n", app_Process.app_PakInfoString);
-    Format(s, "LevelObjectNumber = %ld / %ld\n\n", (long)dump_Process.app_LevelObjectNumber, (long)dump_Process.app_LevelObjectTotal);
-    Format(s, "Dump Information = \"%s\"\n\n", dump_Process.app_DumpSettings.info);
+    Format(s, "LevelObjectNumber = %ld / %ld\n\n", (long)shell_Process.dump.app_LevelObjectNumber, (long)shell_Process.dump.app_LevelObjectTotal);
+    Format(s, "Dump Information = \"%s\"\n\n", shell_Process.dump.app_DumpSettings.info);
     WriteRegisters(s, ctx);
     WriteCode(s, ctx->pc);
-    WriteStack(s, ctx->sp, dump_Process.app_DumpSettings.stackWords);
+    WriteStack(s, ctx->sp, shell_Process.dump.app_DumpSettings.stackWords);
     Format(s, "\n\n");
     WriteServerEvents(s);
     Format(s, "\n\n");
@@ -609,46 +609,46 @@ void CrashSignal(const PlatCrashContext* ctx) { app_CrashHandle(ctx); }
 // ---- Entry points ---------------------------------------------------------------------------
 
 void app_DumpInfoSet(uintptr_t address) {
-    char* info = dump_Process.app_DumpSettings.info;
+    char* info = shell_Process.dump.app_DumpSettings.info;
     if (!app_SymbolsLoaded()) {
-        FormatTo(info, sizeof dump_Process.app_DumpSettings.info, "Can't load \"%s\"", app_SymbolsPath());
+        FormatTo(info, sizeof shell_Process.dump.app_DumpSettings.info, "Can't load \"%s\"", app_SymbolsPath());
         return;
     }
     uintptr_t start;
     const char* name;
     const char* object;
     if (app_SymbolFind(address, &start, &name, &object) != 0) {
-        FormatTo(info, sizeof dump_Process.app_DumpSettings.info, "$%8.8lx : Function not found", (unsigned long)address);
+        FormatTo(info, sizeof shell_Process.dump.app_DumpSettings.info, "$%8.8lx : Function not found", (unsigned long)address);
         return;
     }
     const uintptr_t d = address - start;
-    FormatTo(info, sizeof dump_Process.app_DumpSettings.info, "$%8.8lx %s (%s), %ld bytes [$%lx]", (unsigned long)start, name,
+    FormatTo(info, sizeof shell_Process.dump.app_DumpSettings.info, "$%8.8lx %s (%s), %ld bytes [$%lx]", (unsigned long)start, name,
              object, (long)d, (unsigned long)d);
 }
 
 int32_t app_DumpExceptionToFile(const PlatCrashContext* ctx, const char* fileName) {
     if (!ctx) return -1;
     app_DumpInfoSet(ctx->pc);
-    const char* name = fileName ? fileName : dump_Process.app_DumpSettings.fileName ? dump_Process.app_DumpSettings.fileName : "_SYSDUMP.TXT";
+    const char* name = fileName ? fileName : shell_Process.dump.app_DumpSettings.fileName ? shell_Process.dump.app_DumpSettings.fileName : "_SYSDUMP.TXT";
     const int fd = plat_CrashFileCreate(name);
     if (fd < 0) {
         plat_MessageBox(app_Process.app_MainHwnd, app_StringGet(3), "app_DumpExceptionToFile", MB_OK);
         return -1;
     }
-    Sink s{dump_Process.fileBuffer, sizeof dump_Process.fileBuffer, 0, fd};
+    Sink s{shell_Process.dump.fileBuffer, sizeof shell_Process.dump.fileBuffer, 0, fd};
     WriteContext(s, ctx);
     Flush(s);
     plat_CrashFileClose(fd);
-    char* text = dump_Process.boxText;
-    FormatTo(text, sizeof dump_Process.boxText, "System context dumped to file: \"%s\"", name);
+    char* text = shell_Process.dump.boxText;
+    FormatTo(text, sizeof shell_Process.dump.boxText, "System context dumped to file: \"%s\"", name);
     plat_MessageBox(app_Process.app_MainHwnd, text, app_Process.app_Title, MB_ICONERROR);
     return 0;
 }
 
 int32_t app_CrashHandle(const PlatCrashContext* ctx) {
-    if (dump_Process.app_DumpSettings.entered) return 0;
-    dump_Process.app_DumpSettings.entered = 1;
-    if (dump_Process.app_DumpSettings.enabled && ctx) app_DumpExceptionToFile(ctx, nullptr);
+    if (shell_Process.dump.app_DumpSettings.entered) return 0;
+    shell_Process.dump.app_DumpSettings.entered = 1;
+    if (shell_Process.dump.app_DumpSettings.enabled && ctx) app_DumpExceptionToFile(ctx, nullptr);
     // What follows is not made for a faulted program: should it hang, the
     // watchdog ends the process.
     plat_CrashWatchdog(30);
@@ -656,15 +656,15 @@ int32_t app_CrashHandle(const PlatCrashContext* ctx) {
     vid_SetWindowedAndMode(640, 480, 1);
     app_CursorShowOnce();
     app_TimerStop();
-    if (mainloop_Process.app_CrashCallback) mainloop_Process.app_CrashCallback();
+    if (shell_Process.mainloop.app_CrashCallback) shell_Process.mainloop.app_CrashCallback();
     plat_CrashWatchdog(0);
     return 0;
 }
 
 int32_t app_CrashGuardRun(int32_t (*body)(void)) {
-    dump_Process.app_DumpSettings.fileName = nullptr;
-    dump_Process.app_DumpSettings.stackWords = 64;
-    dump_Process.app_DumpSettings.enabled = 1;
+    shell_Process.dump.app_DumpSettings.fileName = nullptr;
+    shell_Process.dump.app_DumpSettings.stackWords = 64;
+    shell_Process.dump.app_DumpSettings.enabled = 1;
     app_SymbolsPrepare();
     const bool hooked = plat_CrashHookInstall(CrashSignal) == 0;
     const int32_t result = body ? body() : 0;
@@ -676,7 +676,7 @@ int32_t app_CrashGuardRun(int32_t (*body)(void)) {
 int32_t dump_PacketWrite(const char* fileName, const uint8_t* buffer, int32_t size, int32_t capacity) {
     const int fd = plat_CrashFileCreate(fileName);
     if (fd < 0) return -1;
-    Sink s{dump_Process.fileBuffer, sizeof dump_Process.fileBuffer, 0, fd};
+    Sink s{shell_Process.dump.fileBuffer, sizeof shell_Process.dump.fileBuffer, 0, fd};
     Format(s, "Packet dump of\n");
     WriteHeaderLines(s);
     Format(s, "\n\n");

@@ -51,73 +51,73 @@
 // ---- Dispatch array ---------------------------------------------------------------
 
 int32_t app_DispatchCreate(int32_t count) {
-    if (mainloop_Process.app_Dispatch.array) return -1;
+    if (shell_Process.mainloop.app_Dispatch.array) return -1;
     if (count <= 0) count = 1;
     auto* array = static_cast<_DISPATCH_FUNCTION*>(
         mem_GlobalAllocNamed("_DISPATCH_FUNCTION array", (int32_t)(sizeof(_DISPATCH_FUNCTION) * (size_t)count)));
     if (!array) return -1;
-    memset(&mainloop_Process.app_Dispatch, 0, sizeof mainloop_Process.app_Dispatch);
-    mainloop_Process.app_Dispatch.array = array;
-    mainloop_Process.app_Dispatch.size = count;
-    for (int32_t i = 0; i < count; i++) dlist_AddTail(&mainloop_Process.app_Dispatch.freeList, &array[i]);
+    memset(&shell_Process.mainloop.app_Dispatch, 0, sizeof shell_Process.mainloop.app_Dispatch);
+    shell_Process.mainloop.app_Dispatch.array = array;
+    shell_Process.mainloop.app_Dispatch.size = count;
+    for (int32_t i = 0; i < count; i++) dlist_AddTail(&shell_Process.mainloop.app_Dispatch.freeList, &array[i]);
     return 0;
 }
 
 void app_DispatchFree(void) {
-    if (mainloop_Process.app_Dispatch.array) mem_GlobalFreeNamed(mainloop_Process.app_Dispatch.array);
-    memset(&mainloop_Process.app_Dispatch, 0, sizeof mainloop_Process.app_Dispatch);
+    if (shell_Process.mainloop.app_Dispatch.array) mem_GlobalFreeNamed(shell_Process.mainloop.app_Dispatch.array);
+    memset(&shell_Process.mainloop.app_Dispatch, 0, sizeof shell_Process.mainloop.app_Dispatch);
 }
 
 int32_t app_DispatchPost(AppDispatchRoutine routine, int32_t first, int32_t second) {
-    _DISPATCH_FUNCTION* e = mainloop_Process.app_Dispatch.freeList.head;
+    _DISPATCH_FUNCTION* e = shell_Process.mainloop.app_Dispatch.freeList.head;
     if (!e) {
-        const AppDispatchCallback& o = mainloop_Process.app_Dispatch.overflow;
+        const AppDispatchCallback& o = shell_Process.mainloop.app_Dispatch.overflow;
         if (o.routine) o.routine(o.first, o.second);
         return -1;
     }
-    dlist_Unlink(&mainloop_Process.app_Dispatch.freeList, e);
+    dlist_Unlink(&shell_Process.mainloop.app_Dispatch.freeList, e);
     e->routine = routine;
     e->first = first;
     e->second = second;
-    dlist_AddHead(&mainloop_Process.app_Dispatch.callList, e);
+    dlist_AddHead(&shell_Process.mainloop.app_Dispatch.callList, e);
     return 0;
 }
 
 int32_t app_DispatchFlush(void) {
     int32_t moved = 0;
-    while (_DISPATCH_FUNCTION* e = mainloop_Process.app_Dispatch.callList.head) {
-        dlist_Unlink(&mainloop_Process.app_Dispatch.callList, e);
-        dlist_AddTail(&mainloop_Process.app_Dispatch.freeList, e);
+    while (_DISPATCH_FUNCTION* e = shell_Process.mainloop.app_Dispatch.callList.head) {
+        dlist_Unlink(&shell_Process.mainloop.app_Dispatch.callList, e);
+        dlist_AddTail(&shell_Process.mainloop.app_Dispatch.freeList, e);
         moved++;
     }
     return moved;
 }
 
 int32_t app_DispatchRun(void) {
-    mainloop_Process.app_Dispatch.exitFlag = 0;
-    while (!mainloop_Process.app_Dispatch.exitFlag) {
-        _DISPATCH_FUNCTION* e = mainloop_Process.app_Dispatch.callList.head;
+    shell_Process.mainloop.app_Dispatch.exitFlag = 0;
+    while (!shell_Process.mainloop.app_Dispatch.exitFlag) {
+        _DISPATCH_FUNCTION* e = shell_Process.mainloop.app_Dispatch.callList.head;
         if (!e) {
-            const AppDispatchCallback& idle = mainloop_Process.app_Dispatch.idle;
+            const AppDispatchCallback& idle = shell_Process.mainloop.app_Dispatch.idle;
             if (idle.routine) idle.routine(idle.first, idle.second);
             continue;
         }
-        dlist_Unlink(&mainloop_Process.app_Dispatch.callList, e);
-        dlist_AddTail(&mainloop_Process.app_Dispatch.freeList, e);
+        dlist_Unlink(&shell_Process.mainloop.app_Dispatch.callList, e);
+        dlist_AddTail(&shell_Process.mainloop.app_Dispatch.freeList, e);
         if (e->routine) e->routine(e->first, e->second);
     }
-    return mainloop_Process.app_Dispatch.exitCode;
+    return shell_Process.mainloop.app_Dispatch.exitCode;
 }
 
 int32_t app_DispatchExit(int32_t code) {
-    mainloop_Process.app_Dispatch.exitFlag = 1;
-    mainloop_Process.app_Dispatch.exitCode = code;
-    const AppDispatchCallback& x = mainloop_Process.app_Dispatch.exit;
+    shell_Process.mainloop.app_Dispatch.exitFlag = 1;
+    shell_Process.mainloop.app_Dispatch.exitCode = code;
+    const AppDispatchCallback& x = shell_Process.mainloop.app_Dispatch.exit;
     return x.routine ? x.routine(x.first, x.second) : 0;
 }
 
 void app_StopCallbackSet(void (*routine)(void)) { app_TimerStopCallbackSet(routine); }
-void app_CrashCallbackSet(void (*routine)(void)) { mainloop_Process.app_CrashCallback = routine; }
+void app_CrashCallbackSet(void (*routine)(void)) { shell_Process.mainloop.app_CrashCallback = routine; }
 
 // ---- Start-up steps ---------------------------------------------------------------
 
@@ -211,9 +211,9 @@ void app_ArchivesMount(void) {
     MountOne(a, "UPDATED.PFF");
     MountOne(c, "UPDATED.PFF");
     MountOne(b, "UPDATED.PFF");
-    mainloop_Process.productArchive = MountOne(a, app_Process.app_Record.productPff);
+    shell_Process.mainloop.productArchive = MountOne(a, app_Process.app_Record.productPff);
     MountOne(b, app_Process.app_Record.productPff);
-    mainloop_Process.commonArchive = MountOne(a, app_Process.app_Record.commonPff);
+    shell_Process.mainloop.commonArchive = MountOne(a, app_Process.app_Record.commonPff);
     MountOne(c, app_Process.app_Record.commonPff);
     MountOne(b, app_Process.app_Record.commonPff);
 }
@@ -260,14 +260,14 @@ void app_Main(void) {
     Progress(45);
     draw_Init();
     app_PumpMessagesEx();
-    mainloop_Process.savedNumLock = input_Screen.ekey.ekey_NumLock;
+    shell_Process.mainloop.savedNumLock = input_Screen.ekey.ekey_NumLock;
     ekey_SetNumLock(1);
     net_DriverSelect(1);
 
     // 7-8: open the driver; the file layer searches the disk first.
     Progress(50);
     net_DriverInit();
-    dump_Process.app_DumpSettings.stackWords = 256;
+    shell_Process.dump.app_DumpSettings.stackWords = 256;
     // The blit block of the draw context and the server record start from
     // zero before anything uses them (draw_Init set only the rest of the
     // context).
@@ -338,7 +338,7 @@ void app_Main(void) {
     mnu_Shutdown(menu_Process.mnu_tables.mnu_Context);
     inmap_ResourceFree();
     SettingsSaveAtExit();
-    ekey_SetNumLock(mainloop_Process.savedNumLock);
+    ekey_SetNumLock(shell_Process.mainloop.savedNumLock);
     ffb_Shutdown();
     ejoy_Shutdown();
     app_Hw3dListFree();

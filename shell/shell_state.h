@@ -17,8 +17,3 @@ struct ShellProcess {
     WndprocProcess wndproc;
 };
 extern ShellProcess shell_Process;
-
-// The modules' records, by their own names.
-inline DumpProcess& dump_Process = shell_Process.dump;
-inline MainloopProcess& mainloop_Process = shell_Process.mainloop;
-inline WndprocProcess& wndproc_Process = shell_Process.wndproc;

@@ -37,23 +37,23 @@ bool FullScreen(void) { return otw_Process.otw_DisplayOpen && !otw_Process.otw_S
 void RecordBorders(PlatHwnd hwnd) {
     PlatRect window, client;
     if (plat_WindowGetRect(hwnd, &window) != 0 || plat_WindowGetClientRect(hwnd, &client) != 0) return;
-    wndproc_Process.app_WindowBorders.top = client.top - window.top;
-    wndproc_Process.app_WindowBorders.right = window.right - client.right;
-    wndproc_Process.app_WindowBorders.left = client.left - window.left;
-    wndproc_Process.app_WindowBorders.bottom = window.bottom - client.bottom;
+    shell_Process.wndproc.app_WindowBorders.top = client.top - window.top;
+    shell_Process.wndproc.app_WindowBorders.right = window.right - client.right;
+    shell_Process.wndproc.app_WindowBorders.left = client.left - window.left;
+    shell_Process.wndproc.app_WindowBorders.bottom = window.bottom - client.bottom;
 }
 
 void ActivateApp(PlatHwnd hwnd, bool activating) {
     if (activating) {
         if (FullScreen()) plat_SendMessage(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
         app_StateEnterReset();
-        wndproc_Process.app_InactiveFlag = 0;
+        shell_Process.wndproc.app_InactiveFlag = 0;
     } else {
-        if (FullScreen() && wndproc_Process.app_MinimizeOnDeactivate) plat_SendMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-        wndproc_Process.app_InactiveFlag = 1;
+        if (FullScreen() && shell_Process.wndproc.app_MinimizeOnDeactivate) plat_SendMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        shell_Process.wndproc.app_InactiveFlag = 1;
     }
     inmap_StateReset();
-    input_Process.inmap.inmap_SuspendFlag = wndproc_Process.app_InactiveFlag;
+    input_Process.inmap.inmap_SuspendFlag = shell_Process.wndproc.app_InactiveFlag;
     app_CursorUnclip();
 }
 
@@ -72,7 +72,7 @@ int32_t NonClientButtons(uint32_t msg) {
 }  // namespace
 
 intptr_t app_MainWndProc(PlatHwnd hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-    wndproc_Process.app_CurrentMessage = AppCurrentMessage{hwnd, msg, wParam, lParam};
+    shell_Process.wndproc.app_CurrentMessage = AppCurrentMessage{hwnd, msg, wParam, lParam};
     switch (msg) {
     case WM_CREATE:
         app_PostWindowSet(hwnd);
@@ -108,13 +108,13 @@ intptr_t app_MainWndProc(PlatHwnd hwnd, uint32_t msg, uintptr_t wParam, intptr_t
         return 0;
     case WM_PAINT: return 0;
     case WM_CLOSE:
-        wndproc_Process.app_MinimizeOnDeactivate = 0;
+        shell_Process.wndproc.app_MinimizeOnDeactivate = 0;
         // A game this copy hosts ends as leaving it does: the state runner
         // stops at the quit and runs the flight's leave (the server stopped,
         // the master server told the game is gone), the program ends as at
         // the end of its state chain, and that end closes the window again.
         // A second close while it ends closes the window at once.
-        if (!app_Process.app_QuitFlag && !mainloop_Process.app_Dispatch.exitFlag && net_Flight.server.Server.running && !world_Process.level.level_GameMode.singlePlayer) {
+        if (!app_Process.app_QuitFlag && !shell_Process.mainloop.app_Dispatch.exitFlag && net_Flight.server.Server.running && !world_Process.level.level_GameMode.singlePlayer) {
             app_Process.app_QuitFlag = 1;
             return 0;
         }
@@ -180,7 +180,7 @@ void app_ShellPumpEx(void) {
     if (!app_Process.app_QuitFlag) {
         PlatMsg m;
         while (plat_PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
-            wndproc_Process.app_MessageCount++;
+            shell_Process.wndproc.app_MessageCount++;
             if (m.message == WM_QUIT) {
                 app_Process.app_QuitFlag = 1;
                 break;

@@ -69,13 +69,13 @@ protected:
         for (PlayerTableEntry& e : net_Process.player.player_Table) e = PlayerTableEntry{{}, {}, 0, 0xFFFF};
         ASSERT_TRUE(work.Enter("krx_crash"));
         ASSERT_EQ(test_HeapsFresh(0x10000, 0x10000, 0x10000), 0);
-        dump_Process.app_DumpSettings = AppDumpSettings{1, nullptr, 8, 0, ""};
+        shell_Process.dump.app_DumpSettings = AppDumpSettings{1, nullptr, 8, 0, ""};
         app_Process.app_StatusString[0] = app_Process.app_PakInfoString[0] = 0;
-        dump_Process.app_LevelObjectNumber = dump_Process.app_LevelObjectTotal = 0;
+        shell_Process.dump.app_LevelObjectNumber = shell_Process.dump.app_LevelObjectTotal = 0;
     }
     void TearDown() override {
         app_SymbolsFree();
-        dump_Process.app_DumpSettings = AppDumpSettings{1, nullptr, 64, 0, ""};
+        shell_Process.dump.app_DumpSettings = AppDumpSettings{1, nullptr, 64, 0, ""};
         work.Leave();
     }
     static std::string Read(const std::string& path) { return test_ReadText(path); }
@@ -120,8 +120,8 @@ TEST_F(Crash, ContextDumpSectionsInOrder) {
     f.stack[3] = base - 1;                // below every symbol
     snprintf(app_Process.app_StatusString, sizeof app_Process.app_StatusString, "front end");
     snprintf(app_Process.app_PakInfoString, sizeof app_Process.app_PakInfoString, "pak_LoadPakEx : attempting \"A.PAK\"");
-    dump_Process.app_LevelObjectNumber = 3;
-    dump_Process.app_LevelObjectTotal = 9;
+    shell_Process.dump.app_LevelObjectNumber = 3;
+    shell_Process.dump.app_LevelObjectTotal = 9;
     void* block = mem_GlobalAllocNamed("crash test block", 2000);
     const MemGlobalState* g = mem_GlobalStateGet();
 
@@ -287,11 +287,11 @@ TEST_F(Crash, DumpInfoNamesTheFunctionAtAnAddress) {
     Write("SAMPLE.MAP", kSampleMap);
     ASSERT_EQ(app_SymbolsPrepareFrom("SAMPLE.MAP", 0x400000), 0);
     app_DumpInfoSet(0x405123);
-    EXPECT_STREQ(dump_Process.app_DumpSettings.info, "$00405000 Gamma (gamma.o), 291 bytes [$123]");
+    EXPECT_STREQ(shell_Process.dump.app_DumpSettings.info, "$00405000 Gamma (gamma.o), 291 bytes [$123]");
     app_DumpInfoSet(0x400FFF);
-    EXPECT_STREQ(dump_Process.app_DumpSettings.info, "$00400fff : Function not found");
+    EXPECT_STREQ(shell_Process.dump.app_DumpSettings.info, "$00400fff : Function not found");
     app_DumpInfoSet(0x1000);  // below the load base
-    EXPECT_STREQ(dump_Process.app_DumpSettings.info, "$00001000 : Function not found");
+    EXPECT_STREQ(shell_Process.dump.app_DumpSettings.info, "$00001000 : Function not found");
 }
 
 // ---- The crash handler ---------------------------------------------------------------
@@ -301,20 +301,20 @@ void CountCallback(void) { g_callbacks++; }
 
 TEST_F(Crash, HandlerRunsOnceAndEndsWithTheCrashCallback) {
     g_callbacks = 0;
-    void (*saved)(void) = mainloop_Process.app_CrashCallback;
+    void (*saved)(void) = shell_Process.mainloop.app_CrashCallback;
     app_CrashCallbackSet(CountCallback);
-    dump_Process.app_DumpSettings.fileName = "first.txt";
+    shell_Process.dump.app_DumpSettings.fileName = "first.txt";
     FakeFault f;
     EXPECT_EQ(app_CrashHandle(&f.ctx), 0);
-    EXPECT_EQ(dump_Process.app_DumpSettings.entered, 1);
-    dump_Process.app_DumpSettings.fileName = "second.txt";
+    EXPECT_EQ(shell_Process.dump.app_DumpSettings.entered, 1);
+    shell_Process.dump.app_DumpSettings.fileName = "second.txt";
     EXPECT_EQ(app_CrashHandle(&f.ctx), 0);
     EXPECT_EQ(g_callbacks, 1);
     EXPECT_TRUE(std::filesystem::exists("first.txt"));
     EXPECT_FALSE(std::filesystem::exists("second.txt"));
 
     // Dumping off: the handler still restores and saves.
-    dump_Process.app_DumpSettings = AppDumpSettings{0, "third.txt", 8, 0, ""};
+    shell_Process.dump.app_DumpSettings = AppDumpSettings{0, "third.txt", 8, 0, ""};
     EXPECT_EQ(app_CrashHandle(&f.ctx), 0);
     EXPECT_EQ(g_callbacks, 2);
     EXPECT_FALSE(std::filesystem::exists("third.txt"));
@@ -322,10 +322,10 @@ TEST_F(Crash, HandlerRunsOnceAndEndsWithTheCrashCallback) {
 }
 
 TEST_F(Crash, GuardRunsTheBodyAndSetsTheDumpWords) {
-    dump_Process.app_DumpSettings = AppDumpSettings{0, "x.txt", 256, 0, ""};
-    EXPECT_EQ(app_CrashGuardRun([]() -> int32_t { return dump_Process.app_DumpSettings.stackWords + 1000; }), 1064);
-    EXPECT_EQ(dump_Process.app_DumpSettings.enabled, 1);
-    EXPECT_EQ(dump_Process.app_DumpSettings.fileName, nullptr);
+    shell_Process.dump.app_DumpSettings = AppDumpSettings{0, "x.txt", 256, 0, ""};
+    EXPECT_EQ(app_CrashGuardRun([]() -> int32_t { return shell_Process.dump.app_DumpSettings.stackWords + 1000; }), 1064);
+    EXPECT_EQ(shell_Process.dump.app_DumpSettings.enabled, 1);
+    EXPECT_EQ(shell_Process.dump.app_DumpSettings.fileName, nullptr);
 }
 
 // ---- The symbol map ---------------------------------------------------------------------

@@ -93,18 +93,18 @@ int32_t Dispatch::overflows;
 TEST_F(Dispatch, HundredEntriesThenOverflow) {
     ASSERT_EQ(app_DispatchCreate(100), 0);
     EXPECT_EQ(app_DispatchCreate(100), -1);  // already made
-    mainloop_Process.app_Dispatch.overflow = {Overflow, 0, 0};
+    shell_Process.mainloop.app_Dispatch.overflow = {Overflow, 0, 0};
     for (int i = 0; i < 100; i++) ASSERT_EQ(app_DispatchPost(Record, i, 0), 0) << i;
     EXPECT_EQ(app_DispatchPost(Record, 100, 0), -1);
     EXPECT_EQ(overflows, 1);
     EXPECT_EQ(app_DispatchFlush(), 100);
-    EXPECT_EQ(mainloop_Process.app_Dispatch.freeList.count, 100);
+    EXPECT_EQ(shell_Process.mainloop.app_Dispatch.freeList.count, 100);
     EXPECT_EQ(app_DispatchPost(Record, 1, 2), 0);
 }
 
 TEST_F(Dispatch, NewestFirstAndExitFromInside) {
     ASSERT_EQ(app_DispatchCreate(0), 0);
-    EXPECT_EQ(mainloop_Process.app_Dispatch.size, 1);
+    EXPECT_EQ(shell_Process.mainloop.app_Dispatch.size, 1);
     app_DispatchFree();
     ASSERT_EQ(app_DispatchCreate(10), 0);
     app_DispatchPost(ExitAfter, 9, 0);
@@ -113,15 +113,15 @@ TEST_F(Dispatch, NewestFirstAndExitFromInside) {
     // Newest first: 2, 1, then the exit ends the loop.
     EXPECT_EQ(app_DispatchRun(), 7);
     EXPECT_EQ(calls, (std::vector<int32_t>{202, 101, 9}));
-    EXPECT_EQ(mainloop_Process.app_Dispatch.callList.count, 0);
-    EXPECT_EQ(mainloop_Process.app_Dispatch.freeList.count, 10);
+    EXPECT_EQ(shell_Process.mainloop.app_Dispatch.callList.count, 0);
+    EXPECT_EQ(shell_Process.mainloop.app_Dispatch.freeList.count, 10);
 }
 
 TEST_F(Dispatch, IdleRunsWhileNothingWaits) {
     ASSERT_EQ(app_DispatchCreate(4), 0);
     static int idles = 0;
     idles = 0;
-    mainloop_Process.app_Dispatch.idle = {[](int32_t, int32_t) -> int32_t {
+    shell_Process.mainloop.app_Dispatch.idle = {[](int32_t, int32_t) -> int32_t {
                              if (++idles == 3) app_DispatchExit(0);
                              return 0;
                          },

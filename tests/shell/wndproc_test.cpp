@@ -46,7 +46,7 @@ protected:
         input_Process.mouse.app_MouseState = AppMouseState{};
         input_Process.mouse.app_MouseTrack = AppMouseTrack{};
         app_Process.app_CaptureWanted = app_Process.app_CaptureHeld = 0;
-        wndproc_Process.app_MinimizeOnDeactivate = 1;
+        shell_Process.wndproc.app_MinimizeOnDeactivate = 1;
         hwnd = plat_WindowCreate("SKARVELCLASS", "KRX", 640, 480, app_MainWndProc, 1);
         ASSERT_NE(hwnd, 0u);
         app_Process.app_MainHwnd = hwnd;
@@ -172,10 +172,10 @@ TEST_F(WndProcTest, QuitEndsPumpAndLeavesLaterMessages) {
     plat_PostMessage(hwnd, WM_KEYDOWN, 'A', KeyL(false));
     plat_PostQuitMessage(0);
     plat_PostMessage(hwnd, WM_KEYDOWN, 'B', KeyL(false));
-    uint32_t counted = wndproc_Process.app_MessageCount;
+    uint32_t counted = shell_Process.wndproc.app_MessageCount;
     app_PumpMessagesEx();
     EXPECT_EQ(app_Process.app_QuitFlag, 1);
-    EXPECT_EQ(wndproc_Process.app_MessageCount - counted, 2u);
+    EXPECT_EQ(shell_Process.wndproc.app_MessageCount - counted, 2u);
     EXPECT_EQ(PopAll(), std::vector<uint32_t>{'A'});
     EXPECT_EQ(plat_MessageCount(), 1u);
     app_PumpMessagesEx();  // the quit flag stays: nothing more is taken
@@ -306,18 +306,18 @@ TEST_F(WndProcTest, DeactivationMinimisesFullScreenAndSuspendsInput) {
     otw_Process.otw_DisplayOpen = 1;
     otw_Process.otw_State.windowed = 0;
     Send(WM_ACTIVATEAPP, 0);
-    EXPECT_EQ(wndproc_Process.app_InactiveFlag, 1);
+    EXPECT_EQ(shell_Process.wndproc.app_InactiveFlag, 1);
     EXPECT_EQ(input_Process.inmap.inmap_SuspendFlag, 1);
     EXPECT_TRUE(plat_WindowIsMinimized(hwnd));
     Send(WM_ACTIVATEAPP, 1);
-    EXPECT_EQ(wndproc_Process.app_InactiveFlag, 0);
+    EXPECT_EQ(shell_Process.wndproc.app_InactiveFlag, 0);
     EXPECT_EQ(input_Process.inmap.inmap_SuspendFlag, 0);
     EXPECT_FALSE(plat_WindowIsMinimized(hwnd));
-    wndproc_Process.app_MinimizeOnDeactivate = 0;
+    shell_Process.wndproc.app_MinimizeOnDeactivate = 0;
     Send(WM_ACTIVATEAPP, 0);
     EXPECT_FALSE(plat_WindowIsMinimized(hwnd));
     otw_Process.otw_State.windowed = 1;
-    wndproc_Process.app_MinimizeOnDeactivate = 1;
+    shell_Process.wndproc.app_MinimizeOnDeactivate = 1;
     Send(WM_ACTIVATEAPP, 0);
     EXPECT_FALSE(plat_WindowIsMinimized(hwnd));  // a windowed display stays
     // So does a flight drawn by the 3D card in a window.
@@ -335,7 +335,7 @@ TEST_F(WndProcTest, CloseDestroysWindowAndQuits) {
     app_PumpMessagesEx();
     EXPECT_EQ(app_Process.app_QuitFlag, 1);
     EXPECT_EQ(app_Process.app_MainHwnd, 0u);
-    EXPECT_EQ(wndproc_Process.app_MinimizeOnDeactivate, 0);
+    EXPECT_EQ(shell_Process.wndproc.app_MinimizeOnDeactivate, 0);
     EXPECT_FALSE(plat_WindowIsValid(hwnd));
     PlatMsg m;
     ASSERT_TRUE(plat_PeekMessage(&m, 0, 0, 0, PM_REMOVE));
