@@ -1,6 +1,6 @@
 // The input room's state: one record per span, whose members are the
-// records of the room's modules (each module keeps its record's type in its
-// own header and clears its member through the record's name).
+// records of the room's modules, named through these records only (a
+// module's reset clears its member: input_ClientLevel.vcursor = {}).
 #pragma once
 
 #include "input/ejoy.h"

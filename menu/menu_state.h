@@ -1,7 +1,7 @@
 // The menu room's state: one record per span, whose members are the
-// modules' records (a member per module, named after its file). The
-// modules' record names and the names the screens read stay as references
-// to the members. Main thread only.
+// modules' records (a member per module, named after its file). Code,
+// the screens' included, names the state through the records only
+// (menu_Process.mnu_brief). Main thread only.
 #pragma once
 #include <cstdint>
 

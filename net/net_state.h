@@ -1,7 +1,7 @@
 // The network room's state: one record per span, whose members are the
 // records of the room's modules (docs/architecture.md, "Module state and
-// its lifetimes"). Each module's record keeps its name as a reference to its
-// member, and the names other rooms read follow it. The module headers
+// its lifetimes"). Code names each module's record and member through the
+// room's record (net_Process.client.Client.level). The module headers
 // define the records' types; the sources that read a record include this.
 #pragma once
 

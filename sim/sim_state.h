@@ -1,11 +1,11 @@
 // The simulation's state: one record per span, whose members are the
 // records of the room's modules for that span, each named after its
 // module's file (sim_Flight.weapon_seek is weapon_seek.cpp's). A module
-// keeps its record's type in its own header and reaches its record by the
-// name it had (sim_Flight.weapon_seek), a reference declared here; its reset
-// still clears its own record. The room registers its records
-// (sim/sim_state.cpp): the state check compares each with a clean one where
-// its span ends. Module headers never include this header.
+// keeps its record's type in its own header; code names the state through
+// the room's records only (sim_Flight.weapon_seek.weapon_LockState). The
+// room registers its records (sim/sim_state.cpp): the state check compares
+// each with a clean one where its span ends. Module headers never include
+// this header.
 #pragma once
 
 #include "sim/ai.h"

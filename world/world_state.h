@@ -1,6 +1,6 @@
 // The world room's state: one record per span, whose members are the
-// records of the room's modules (each module keeps its record's type in its
-// own header and clears its member through the record's name).
+// records of the room's modules, named through these records only (a
+// module's reset clears its member: world_Flight.level = {}).
 #pragma once
 
 #include "world/dcbpool.h"
