@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@
 #include "fixtures/simcalls.h"
 #include "fixtures/workdir.h"
 #include "menu/brief.h"
+#include "menu/map.h"
+#include "menu/menu_state.h"
 #include "mission_write.h"
 #include "net/levelseq.h"
 #include "pak_write.h"
@@ -285,6 +288,89 @@ TEST_F(ListedMissions, EachGroundUnitIsNamedByItsGroupsOwnWord) {
         orf_Free(m);
     }
     EXPECT_GT(units, (int32_t)names.size());
+    mem_Free(texts);
+}
+
+// The mission map labels each shown item "<header> <word>", the word being
+// a game text picked by the item's map type and name index. On every
+// mission a player opens the map of, the label names the item it stands
+// on: never a team's colour ("Object: BLUE" on a tank) and never a word of
+// another kind of item ("Target: HANGAR" on a tower).
+TEST_F(ListedMissions, EachMapLabelNamesItsOwnKindOfItem) {
+    ASSERT_EQ(mkdata_WriteMissions("."), 0);
+    const std::vector<uint8_t> image = mkdata_GameDataBuild();
+    FileTable* texts = file_TableRelocate(image.data(), static_cast<uint32_t>(image.size()));
+    ASSERT_NE(texts, nullptr);
+    std::set<std::string> colours;
+    for (const MkGameText& t : mkdata_RulesGameTexts())
+        if (t.item >= 27 && t.item < 27 + 38) colours.insert(t.text);
+    std::vector<MkMenuText> menuTexts;
+    mkdata_MapTexts(menuTexts);
+    std::map<std::string, std::string> headers;
+    for (const MkMenuText& t : menuTexts) headers[t.name] = t.text;
+    // The words that name one kind of item, by the model that draws it; the
+    // last kinds have no model in the data set, so no item may be called so.
+    const std::map<std::string, std::string> kinds = {
+        {"HANGAR", "HANGAR"},  {"HANGARS", "HANGAR"},   {"TOWER", "TOWER"},      {"TANK", "TANK"},
+        {"TANKS", "TANK"},     {"ARMOUR", "TANK"},      {"SAM", "SAMSITE"},      {"RADAR", "SAMSITE"},
+        {"FLAK", "FLAKSITE"},  {"AAA", "FLAKSITE"},     {"AIRCRAFT", "JET"},     {"FIGHTER", "JET"},
+        {"FIGHTERS", "JET"},   {"TRANSPORT", "JET"},    {"TRUCK", "-"},          {"APC", "-"},
+        {"RUNWAY", "-"},       {"BRIDGE", "-"},         {"DEPOT", "-"},
+    };
+    std::vector<std::string> names = {MK_SAMPLE_MISSION};
+    for (const auto& l : kListed) names.push_back(ListedFile(l.file, l.mission).name);
+    memset(world_Process.level.level_MissionOptions, 0, sizeof world_Process.level.level_MissionOptions);
+    MnuMapState& map = menu_Process.mnu_map.mnu_Map;
+    map = MnuMapState{};
+    map.gameData = texts;
+    int32_t labelled = 0;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        _ORF* m = orf_Load(name.c_str(), 0);
+        ASSERT_NE(m, nullptr);
+        // The placed objects the map lists, in its order.
+        world_ServerLevel.level.level_Mission = m;
+        std::vector<OrfPlaced> listed;
+        for (uint32_t i = 0; i < m->placed.count; i++) {
+            OrfPlaced p;
+            if (level_ObjectMarkQuery(m->placed.records + (size_t)i * ORF_PLACED_SIZE) == 1 && orf_PlacedGet(m, i, &p))
+                listed.push_back(p);
+        }
+        world_ServerLevel.level.level_Mission = nullptr;
+        ASSERT_EQ(mnu_MapObjectsBuild(m), (int32_t)listed.size());
+        for (size_t i = 0; i < listed.size(); i++) {
+            const MnuMapObject& o = map.objects[i];
+            if (!(o.flags & MNU_MAP_SHOWN) || o.marker == 3) continue;
+            ASSERT_LT(listed[i].modelIndex, m->models.count);
+            const char* file = reinterpret_cast<const char*>(m->models.records + 16u * listed[i].modelIndex);
+            std::string model(file, strnlen(file, 16));
+            model = model.substr(0, model.find('.'));
+            // Without the menu's texts the header reads "Load Failure".
+            const std::string label = o.label, prefix = "Load Failure ";
+            ASSERT_EQ(label.compare(0, prefix.size(), prefix), 0) << label;
+            const std::string word = label.substr(prefix.size());
+            const std::string shown = headers[mnu_MapLabelKey(o.type, o.subtype)] + " " + word;
+            SCOPED_TRACE("object " + std::to_string(listed[i].objectNumber) + " (" + model + ") labelled \"" + shown +
+                         "\"");
+            EXPECT_FALSE(word.empty());
+            EXPECT_EQ(colours.count(word), 0u);
+            std::string token;
+            for (size_t at = 0; at <= shown.size(); at++) {
+                if (at < shown.size() && isalpha((unsigned char)shown[at])) {
+                    token += (char)toupper((unsigned char)shown[at]);
+                    continue;
+                }
+                const auto kind = kinds.find(token);
+                if (kind != kinds.end()) EXPECT_EQ(kind->second, model) << token;
+                token.clear();
+            }
+            labelled++;
+        }
+        mnu_MapRecordsFree();
+        orf_Free(m);
+    }
+    map = MnuMapState{};
+    EXPECT_GT(labelled, (int32_t)names.size());
     mem_Free(texts);
 }
 

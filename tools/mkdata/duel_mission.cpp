@@ -63,7 +63,7 @@ int mkdata_WriteDuelMission(const std::string& dir) {
         radar.objectNumber = next;
         radar.serial = next;
         radar.ai.subtype = 3;  // a site without launchers: no missile at the players
-        radar.ai.group = 22;
+        radar.ai.group = MK_GROUP_RADAR;
         r.placed.push_back(radar);
         if (mkdata_WriteFile(dir, "RADAR.ORF", mkdata_MissionBuild(r)) != 0) return -1;
         if (mkdata_WriteFile(dir, "RADAR.REF", reference) != 0) return -1;

@@ -118,38 +118,37 @@ void mkdata_MapTexts(std::vector<MkMenuText>& texts) {
 
 std::vector<MkGameText> mkdata_MapGameTexts(void) {
     // The route's points (their popups on the map screen, by their item
-    // kind), and the name words of the map's labels: 177 + n for ground
-    // objects.
+    // kind); the name words of the map's labels are mkdata_MapNameTexts'.
     return {
         {MNU_MAP_WAYPOINT_TYPE, "MAPN_WAYPOINT", "Waypoint"},
-        {177, "MAPN_HANGAR", "Hangar"},   {178, "MAPN_TOWER", "Tower"},   {179, "MAPN_SAM", "Lake SAM site"},
-        {180, "MAPN_TANKS", "Tank column"}, {181, "MAPN_APC", "APC park"}, {182, "MAPN_GUNS", "Gun pit"},
-        {183, "MAPN_FLAK", "Flak battery"}, {184, "MAPN_RADAR", "Search radar"}, {185, "MAPN_DEPOT", "Depot"},
     };
 }
 
 void mkdata_MissionMapParts(MkMission* m) {
     // Placed objects 16..19 are the statics beside the runway, 20..22 the
-    // tanks and the SAM site, 23..28 the taxiway statics, the last three
-    // the landing towers (65..67).
+    // tanks and the SAM site, 23..28 the taxiway statics (hangar, tower,
+    // hangar...), the last three the landing towers (65..67). Each is
+    // labelled by what it is.
+    constexpr OrfMapPart kOwnHangar = {3, 0, MK_MAPWORD_HANGAR, 1, 0, 1, 0};
+    constexpr OrfMapPart kOwnTower = {3, 0, MK_MAPWORD_TOWER, 2, 0, 1, 0};
     struct Part {
         size_t index;
         OrfMapPart map;
     } parts[] = {
-        {16, {2, 0, 0, 1, 0, 1, 0}},       // hangar: a target
-        {17, {2, 0, 0, 1, 0, 1, 0}},
-        {18, {3, 0, 1, 2, 0, 1, 0}},       // tower: friendly
-        {19, {0, 0, 0, 3, 3, 1, 0}},       // the bullseye
-        {20, {4, 0, 1, 1, 0, 5, 0}},       // tanks: hostile, ringed
-        {21, {4, 0, 2, 1, 0, 1, 0}},
-        {22, {1, 2, 2, 5, 0, 1, 0}},       // SAM: ringed by its control word 0
-        {23, {1, 0, 3, 1, 0, 1, 0}},       // armour
-        {24, {1, 1, 4, 6, 0, 1, 0}},       // APC
-        {25, {1, 3, 5, 4, 0, 1, 0}},       // AAA
-        {26, {1, 4, 6, 4, 0, 1, 0}},       // flak
-        {27, {1, 6, 7, 3, 0, 1, 0}},       // radar
-        {28, {1, 5, 8, 7, 0, 1, 0}},       // another subtype
-        {67, {0, 0, 1, 7, 0, 1, 0}},       // a landing tower: the airbase
+        {16, {2, 0, MK_MAPWORD_HANGAR, 1, 0, 1, 0}},      // hangar: a target
+        {17, {2, 0, MK_MAPWORD_HANGAR, 1, 0, 1, 0}},
+        {18, kOwnTower},                                   // tower: friendly
+        {19, {0, 0, 0, 3, 3, 1, 0}},                       // the bullseye
+        {20, {4, 0, MK_MAPWORD_ENEMY_TANK, 1, 0, 5, 0}},  // tanks: hostile, ringed
+        {21, {4, 0, MK_MAPWORD_ENEMY_TANK, 1, 0, 1, 0}},
+        {22, {1, 2, MK_MAPWORD_SAM, 5, 0, 1, 0}},          // SAM: ringed by its control word 0
+        {23, kOwnHangar},
+        {24, kOwnTower},
+        {25, kOwnHangar},
+        {26, kOwnTower},
+        {27, kOwnHangar},
+        {28, kOwnTower},
+        {67, {0, 0, MK_MAPWORD_FIELD, 7, 0, 1, 0}},       // a landing tower: the airbase
     };
     for (const Part& p : parts)
         if (p.index < m->placed.size()) m->placed[p.index].map = p.map;

@@ -1,7 +1,8 @@
 // Texts of the game data file for the mission map's item names and the
 // flight-end banner: the banner lines (15 + outcome) and the place and
-// object name words from 177 on; from 177 + 20 on, the words of the
-// sample missions' ground groups.
+// object name words from 177 on, and past the team colours those of the
+// airbase and the hostile items (27 + index); from 177 + 20 on, the words
+// of the sample missions' ground groups.
 #include "mkdata.h"
 
 std::vector<MkGameText> mkdata_MapNameTexts(void) {
@@ -18,6 +19,13 @@ std::vector<MkGameText> mkdata_MapNameTexts(void) {
         {182, "NAME_LAKE", "LAKE"},
         {183, "NAME_BRIDGE", "BRIDGE"},
         {184, "NAME_DEPOT", "DEPOT"},
+        {177 + MK_MAPWORD_TOWER, "NAME_TOWER", "TOWER"},
+        {177 + MK_MAPWORD_AIRCRAFT, "NAME_AIRCRAFT", "AIRCRAFT"},
+        {27 + MK_MAPWORD_ENEMY_TANK, "NAME_ENEMY_TANK", "TANK"},
+        {27 + MK_MAPWORD_ENEMY_HANGAR, "NAME_ENEMY_HANGAR", "HANGAR"},
+        {27 + MK_MAPWORD_ENEMY_TOWER, "NAME_ENEMY_TOWER", "TOWER"},
+        {27 + MK_MAPWORD_ENEMY_AIRCRAFT, "NAME_ENEMY_AIRCRAFT", "AIRCRAFT"},
+        {27 + MK_MAPWORD_FIELD, "NAME_FIELD", "HOME FIELD"},
         {177 + MK_GROUP_BATTERY, "GROUP_BATTERY", "BATTERY"},
         {177 + MK_GROUP_RADAR, "GROUP_RADAR", "RADAR"},
         {177 + MK_GROUP_COLUMN, "GROUP_COLUMN", "COLUMN"},

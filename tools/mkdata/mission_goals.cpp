@@ -135,8 +135,9 @@ uint16_t Target(MkMission* m, uint16_t model, uint8_t group, int32_t cx, int32_t
     m->placed.push_back(p);
     return p.objectNumber;
 }
-constexpr OrfMapPart kTankMap = {4, 0, 1, 1, 0, 1, 0};
-constexpr OrfMapPart kBuildingMap = {4, 0, 0, 1, 0, 1, 0};
+constexpr OrfMapPart kTankMap = {4, 0, MK_MAPWORD_ENEMY_TANK, 1, 0, 1, 0};
+constexpr OrfMapPart kHangarMap = {4, 0, MK_MAPWORD_ENEMY_HANGAR, 1, 0, 1, 0};
+constexpr OrfMapPart kTowerMap = {4, 0, MK_MAPWORD_ENEMY_TOWER, 1, 0, 1, 0};
 
 // A flak site of its own guarding a target.
 void Flak(MkMission* m, uint8_t group, int32_t cx, int32_t cz) {
@@ -145,7 +146,7 @@ void Flak(MkMission* m, uint8_t group, int32_t cx, int32_t cz) {
     p.ai.group = group;
     p.ai.member = 0;
     p.objectNumber = p.serial = NextNumber(*m);
-    p.map = {1, 4, 6, 4, 0, 5, 0};
+    p.map = {1, 4, MK_MAPWORD_FLAK, 4, 0, 5, 0};
     m->placed.push_back(p);
 }
 
@@ -180,7 +181,8 @@ uint16_t Aircraft(MkMission* m, uint8_t group, uint8_t member, bool hostile, con
     p.ai.skill = 1;
     p.ai.categoryByte = 0x01;
     p.objectNumber = p.serial = NextNumber(*m);
-    p.map = hostile ? OrfMapPart{4, 0, 3, 2, 0, 1, 0} : OrfMapPart{3, 0, 3, 2, 0, 1, 0};
+    p.map = hostile ? OrfMapPart{4, 0, MK_MAPWORD_ENEMY_AIRCRAFT, 2, 0, 1, 0}
+                    : OrfMapPart{3, 0, MK_MAPWORD_AIRCRAFT, 2, 0, 1, 0};
     m->placed.push_back(p);
     return p.objectNumber;
 }
@@ -398,7 +400,7 @@ Plan MissionPlan(MkMission* m, int32_t file, int32_t mission) {
     if (file == 2 && mission == 2) {
         Sites(m, x0 - 8, kNorthSitesZ);
         const int32_t tx = east + 48, tz = z0 - 24;
-        const uint16_t tower = Target(m, kModelTower, MK_GROUP_STRIP, tx, tz, kBuildingMap);
+        const uint16_t tower = Target(m, kModelTower, MK_GROUP_STRIP, tx, tz, kTowerMap);
         const Run run = RunIn(east, z0, tx, tz);
         Flak(m, MK_GROUP_GUARD, run.flak.x, run.flak.z);
         PlayerRoute(m, {{run.fire.x, run.fire.z}, {run.turn.x, run.turn.z}, {x0 - 16, z0 - 12}}, 25);
@@ -541,8 +543,8 @@ Plan MissionPlan(MkMission* m, int32_t file, int32_t mission) {
         Sites(m, x0 - 8, kNorthSitesZ);
         const int32_t tx = east + 56, tz = z0 + 20;
         const Run run = RunIn(east, z0, tx, tz);
-        const uint16_t a = Target(m, kModelHangar, MK_GROUP_STRIP, tx, tz, kBuildingMap);
-        const uint16_t b = Target(m, kModelHangar, MK_GROUP_STRIP, run.second.x, run.second.z, kBuildingMap);
+        const uint16_t a = Target(m, kModelHangar, MK_GROUP_STRIP, tx, tz, kHangarMap);
+        const uint16_t b = Target(m, kModelHangar, MK_GROUP_STRIP, run.second.x, run.second.z, kHangarMap);
         Flak(m, MK_GROUP_GUARD, run.flak.x, run.flak.z);
         PlayerRoute(m, {{run.fire.x, run.fire.z}, {run.turn.x, run.turn.z}, {x0 - 16, z0 - 12}}, 20);
         p.brief = {"First light. The enemy's strip " + FromField(tx, tz) + " east-north-east of the field has two hangars.",

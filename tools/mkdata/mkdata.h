@@ -383,9 +383,9 @@ int mkdata_WriteCampScreens(const std::string& dir);
 // names by colour (27 + colour, 27..64) and the announcements; item number
 // to {item name, text}.
 std::vector<MkGameText> mkdata_RulesGameTexts(void);
-// The mission map's item name words (177 on), the ground groups' words
-// (177 + group) and the flight-end banner's lines (16 to 18) of
-// "QJGAME.BIN" (mapname_texts.cpp).
+// The mission map's item name words (177 on, and 27 + MK_MAPWORD_ENEMY_*
+// and MK_MAPWORD_FIELD), the ground groups' words (177 + group) and the
+// flight-end banner's lines (16 to 18) of "QJGAME.BIN" (mapname_texts.cpp).
 std::vector<MkGameText> mkdata_MapNameTexts(void);
 // The ground groups of the sample missions. A ground unit or structure is
 // named "<model> <word of its group> <member>" (HUD, target pages, kill
@@ -399,6 +399,20 @@ constexpr uint8_t MK_GROUP_STRIP = 24;    // the enemy strip's buildings
 constexpr uint8_t MK_GROUP_LAKE = 25;     // vehicles by the lake
 constexpr uint8_t MK_GROUP_OUTPOST = 26;  // the lone missile site north of the field
 constexpr uint8_t MK_GROUP_RANGE = 27;    // the practice target on the range
+// The name words of the mission map's labels ("<header> <word>"), as map
+// name indexes. Items of map types 1 to 3 read game text 177 + index; the
+// others (0 airbase, 4 hostile) read 27 + index, where 27..64 are the team
+// colours, so their words lie past those.
+constexpr uint8_t MK_MAPWORD_HANGAR = 0;     // 177 "HANGAR"
+constexpr uint8_t MK_MAPWORD_SAM = 2;        // 179 "SAM SITE"
+constexpr uint8_t MK_MAPWORD_FLAK = 3;       // 180 "FLAK SITE"
+constexpr uint8_t MK_MAPWORD_TOWER = 8;      // 185 "TOWER"
+constexpr uint8_t MK_MAPWORD_AIRCRAFT = 9;   // 186 "AIRCRAFT"
+constexpr uint8_t MK_MAPWORD_ENEMY_TANK = 50;      // 77 "TANK"
+constexpr uint8_t MK_MAPWORD_ENEMY_HANGAR = 51;    // 78 "HANGAR"
+constexpr uint8_t MK_MAPWORD_ENEMY_TOWER = 52;     // 79 "TOWER"
+constexpr uint8_t MK_MAPWORD_ENEMY_AIRCRAFT = 53;  // 80 "AIRCRAFT"
+constexpr uint8_t MK_MAPWORD_FIELD = 54;           // 81 "HOME FIELD"
 // "BANNER.ORF" (and its reference file): the sample mission, won as it
 // starts (banner_mission.cpp).
 int mkdata_WriteBannerMission(const std::string& dir);
