@@ -24,7 +24,6 @@ constexpr uint32_t SESSION_NAME_MAX = 255;
 
 }  // namespace
 
-const NetDriverTable* net_DriverTable(void) { return net_Process.driver.table; }
 void net_DriverTableInstall(const NetDriverTable* table) {
     if (table) net_Process.driver.table = table;
 }
@@ -244,7 +243,7 @@ void net_SendValueToServerPlayer(uint32_t value) {
 // ---- What the game's halves call ----
 
 const uint8_t* net_DriverReceive(int32_t, size_t* size, int32_t* sender) {
-    const uint8_t* p = net_Process.driver.table->receive();
+    const uint8_t* p = net_Receive();
     if (!p) return nullptr;
     if (net_Process.driver.net_Counters.lastSize > net_Process.driver.largestIn)
         net_Process.driver.largestIn = net_Process.driver.net_Counters.lastSize;
@@ -254,8 +253,8 @@ const uint8_t* net_DriverReceive(int32_t, size_t* size, int32_t* sender) {
 }
 
 void net_DriverGameClose(void) {
-    net_Process.driver.table->destroyPlayer();
-    net_Process.driver.table->closeSession();
+    net_DestroyPlayer();
+    net_CloseSession();
 }
 
 int32_t net_DriverPlayerRemove(uint32_t player, const char* text) {
@@ -268,7 +267,7 @@ uint32_t net_DriverSendRetries(void) { return net_Process.driver.net_Counters.se
 int32_t net_DriverSend(const uint8_t* packet, size_t size) {
     if (size > NET_MESSAGE_BUFFER) return 1;
     NoteOut((uint32_t)size);
-    return net_Process.driver.table->sendToServer(packet, (uint32_t)size);
+    return net_SendToServer(packet, (uint32_t)size);
 }
 
 int32_t net_DriverServerPlayer(void) { return (int32_t)net_Process.driver.net_Counters.serverPlayer; }

@@ -541,6 +541,43 @@ TEST_F(ClientTest, SessionCallbacksOnlyInARemoteGame) {
     for (NetSessionCallback& cb : net_Process.driver.net_DriverCallbacks) cb = nullptr;
 }
 
+// Leaving a joined game takes the local player out of the session and
+// closes it; a lost session, or a game this machine serves, leaves the
+// transport alone at the client's stop.
+int32_t g_playersDestroyed = 0, g_sessionsClosed = 0;
+int32_t CountPlayerDestroyed(void) { return g_playersDestroyed++, 0; }
+int32_t CountSessionClosed(void) { return g_sessionsClosed++, 0; }
+
+TEST_F(ClientTest, LeavingAJoinedGameLeavesTheSession) {
+    struct Case {
+        const char* what;
+        GameModeFlags mode;
+        bool lost;
+        int32_t left;
+    } cases[] = {
+        {"remote client", kRemote, false, 1},
+        {"remote client, session lost", kRemote, true, 0},
+        {"host and play", kHostAndPlay, false, 0},
+        {"single player", kSinglePlayer, false, 0},
+    };
+    NetDriverTable table = net_DriverTableQuillax;
+    table.destroyPlayer = CountPlayerDestroyed;
+    table.closeSession = CountSessionClosed;
+    const auto keepDriver = test_DriverTableInstall(&table);
+    for (const Case& c : cases) {
+        g_playersDestroyed = g_sessionsClosed = 0;
+        ClientOnly(c.mode);
+        if (c.lost) net_Process.driver.net_DriverCallbacks[NET_CALLBACK_SESSION_LOST](nullptr, 0);
+        Client_Stop();
+        EXPECT_EQ(g_playersDestroyed, c.left) << c.what;
+        EXPECT_EQ(g_sessionsClosed, c.left) << c.what;
+        // No server ran: only the bridge's buffers are left to free.
+        mem_FreeFrom(net_Flight.bridge.net_Bridge.server.buffer);
+        net_Flight.bridge = {};
+    }
+    for (NetSessionCallback& cb : net_Process.driver.net_DriverCallbacks) cb = nullptr;
+}
+
 // The packets a remote client sent through the driver.
 std::vector<std::vector<uint8_t>> g_driverSent;
 int32_t CaptureSend(const void* buffer, uint32_t size) {
@@ -580,7 +617,7 @@ TEST_F(ClientTest, ARemoteClientWaitingForItsLevel) {
         bridge_Stop();
     }
 
-    NetDriverTable table = *net_DriverTable();
+    NetDriverTable table = *net_Process.driver.table;
     table.sendToServer = CaptureSend;
     const auto keepDriver = test_DriverTableInstall(&table);
     g_driverSent.clear();
