@@ -125,8 +125,6 @@ struct DriverProcess {
     uint32_t largestIn = 0, largestOut = 0;
 };
 
-// The table in use.
-const NetDriverTable* net_DriverTable(void);
 // Tests: puts a table of their own in use without closing anything.
 void net_DriverTableInstall(const NetDriverTable* table);
 

@@ -68,7 +68,7 @@ TEST_F(DriverTest, SessionListRenumbersAfterEveryChange) {
     EXPECT_EQ(std::string(e[2]->name), "game 2");
     EXPECT_EQ(e[1]->words[6], 7u);
     net_Process.driver.net_Counters.sessionsChanged = 0;
-    net_DriverTable()->sessionRemove(e[0]);
+    net_Process.driver.table->sessionRemove(e[0]);
     EXPECT_EQ(Indexes(), (std::vector<int32_t>{0, 1}));
     EXPECT_EQ(net_Process.driver.net_Counters.sessionCount, 2);
     EXPECT_EQ(net_Process.driver.net_Counters.sessionsChanged, 1);
@@ -97,7 +97,7 @@ TEST_F(DriverTest, ASearchListsAtMostItsBoundOfSessions) {
         EXPECT_EQ(e != nullptr, i < NET_SESSION_LIST_MAX) << i;
     }
     EXPECT_EQ(net_Process.driver.net_Counters.sessionCount, NET_SESSION_LIST_MAX);
-    net_DriverTable()->sessionRemove(net_Process.driver.net_Counters.sessionHead);
+    net_Process.driver.table->sessionRemove(net_Process.driver.net_Counters.sessionHead);
     EXPECT_NE(net_SessionAdd("real", guid, net_AppGuid, nullptr), nullptr);
     net_SessionListFlush();
     EXPECT_EQ(net_Process.driver.net_Counters.sessionCount, 0);
@@ -150,9 +150,9 @@ TEST_F(DriverTest, WrappersForwardAndSelectionCloses) {
     EXPECT_EQ(net_Process.driver.net_Counters.open, 1);
     net_DriverSelect(0);
     EXPECT_EQ(net_Process.driver.net_Counters.open, 0);
-    EXPECT_EQ(net_DriverTable(), &net_DriverTableDirectPlay);
+    EXPECT_EQ(net_Process.driver.table, &net_DriverTableDirectPlay);
     net_DriverSelect(7);
-    EXPECT_EQ(net_DriverTable(), &net_DriverTableDirectPlay);
+    EXPECT_EQ(net_Process.driver.table, &net_DriverTableDirectPlay);
 }
 
 TEST_F(DriverTest, ClosedQuillaxDriverFailsEverything) {
@@ -347,7 +347,7 @@ TEST_F(DriverTest, QuillaxHostSeesPlayersAndPackets) {
     quillax_HubSetBusy(hp.hub, 0);
     EXPECT_EQ(net_SendToClient(packet, sizeof packet, 77), 1) << "no such player";
     uint32_t address = 0;
-    EXPECT_EQ(net_DriverTable()->playerAddress(77, &address), 4);
+    EXPECT_EQ(net_Process.driver.table->playerAddress(77, &address), 4);
 
     // It leaves.
     quillax_InstanceSelect(hp.other);

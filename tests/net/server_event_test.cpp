@@ -83,7 +83,7 @@ protected:
     ObjectRecord aircraft[4]{};
 
     void SetUp() override {
-        g_before = net_DriverTable();
+        g_before = net_Process.driver.table;
         g_script = net_DriverTableQuillax;
         g_script.sendToClient = ScriptSendToClient;
         net_DriverTableInstall(&g_script);
