@@ -314,7 +314,7 @@ void weapon_CurrentReset(void) {
     sim_Flight.weapon.weapon_CurrentRow = nullptr;
     memset(&sim_Flight.weapon.weapon_Current, 0, sizeof sim_Flight.weapon.weapon_Current);
     sim_Flight.weapon.weapon_Current.index = -1;
-    sim_Flight.weapon.weapon_SeekerHead[0] = sim_Flight.weapon.weapon_SeekerHead[1] = 0.0f;
+    weapon_SeekerHeadReset();
 }
 
 void weapon_Select(int32_t type) {
@@ -336,7 +336,7 @@ void weapon_Select(int32_t type) {
         sim_Flight.weapon.weapon_CurrentMount = m ? m->index : -1;
     }
     plane_HookWeaponChanged(0);
-    sim_Flight.weapon.weapon_SeekerHead[0] = sim_Flight.weapon.weapon_SeekerHead[1] = 0.0f;
+    weapon_SeekerHeadReset();
     if (sim_Flight.weapon.weapon_Current.designation) weapon_TargetListSeed();
     weapon_TargetValidate();
     plat_SimLog("weapon", "select %d %s panel=%d mount=%d", sim_Flight.weapon.weapon_CurrentId,
