@@ -66,21 +66,22 @@ void Renumber(Registry& reg) {
     for (Record* r = reg.head; r; r = r->next) r->registryIndex = i++;
 }
 
+// Both return whether the registry changed; the caller then renumbers it.
 template <typename Registry, typename Record>
-void Register(Registry& reg, Record* r) {
-    if (!r || (r->registryFlags & PLANE_TYPE_REGISTERED)) return;
+bool Register(Registry& reg, Record* r) {
+    if (!r || (r->registryFlags & PLANE_TYPE_REGISTERED)) return false;
     dlist_AddTail(&reg, r);
     r->registryFlags |= PLANE_TYPE_REGISTERED;
-    Renumber<Registry, Record>(reg);
+    return true;
 }
 
 template <typename Registry, typename Record>
-void Unregister(Registry& reg, Record* r) {
-    if (!r || !(r->registryFlags & PLANE_TYPE_REGISTERED)) return;
+bool Unregister(Registry& reg, Record* r) {
+    if (!r || !(r->registryFlags & PLANE_TYPE_REGISTERED)) return false;
     dlist_Unlink(&reg, r);
     r->registryFlags &= ~PLANE_TYPE_REGISTERED;
     r->registryIndex = -1;
-    Renumber<Registry, Record>(reg);
+    return true;
 }
 
 template <typename Record>
@@ -88,13 +89,6 @@ Record* Find(Record* head, const char* name) {
     if (!name) return nullptr;
     for (Record* r = head; r; r = r->next)
         if (strncmp(r->name, name, sizeof r->name) == 0 && strlen(name) < sizeof r->name) return r;
-    return nullptr;
-}
-
-template <typename Record>
-Record* FindByIndex(Record* head, int32_t index) {
-    for (Record* r = head; r; r = r->next)
-        if (r->registryIndex == index) return r;
     return nullptr;
 }
 
@@ -134,10 +128,18 @@ uint32_t fix_PlaneFlagByte(void) {
     return sim_Flight.plane.plane_Current ? (sim_Flight.plane.plane_Current->flags & 0xFF) : 0;
 }
 
-void plane_FamilyRegister(_PLANE_FAMILY* family) { Register(sim_Process.plane.plane_Families, family); }
-void plane_TypeRegister(_PLANE_TYPE* type) { Register(sim_Process.plane.plane_Types, type); }
-void plane_FamilyUnregister(_PLANE_FAMILY* family) { Unregister(sim_Process.plane.plane_Families, family); }
-void plane_TypeUnregister(_PLANE_TYPE* type) { Unregister(sim_Process.plane.plane_Types, type); }
+void plane_FamilyRegister(_PLANE_FAMILY* family) {
+    if (Register(sim_Process.plane.plane_Families, family)) plane_FamilyRenumber();
+}
+void plane_TypeRegister(_PLANE_TYPE* type) {
+    if (Register(sim_Process.plane.plane_Types, type)) plane_TypeRenumber();
+}
+void plane_FamilyUnregister(_PLANE_FAMILY* family) {
+    if (Unregister(sim_Process.plane.plane_Families, family)) plane_FamilyRenumber();
+}
+void plane_TypeUnregister(_PLANE_TYPE* type) {
+    if (Unregister(sim_Process.plane.plane_Types, type)) plane_TypeRenumber();
+}
 
 void plane_FamilyUnregisterAll(void) {
     while (sim_Process.plane.plane_Families.head) plane_FamilyUnregister(sim_Process.plane.plane_Families.head);
@@ -158,8 +160,6 @@ const char* plane_PlayerExteriorModel(void) {
     model[16] = 0;
     return model;
 }
-_PLANE_FAMILY* plane_FamilyFindByIndex(int32_t index) { return FindByIndex(sim_Process.plane.plane_Families.head, index); }
-_PLANE_TYPE* plane_TypeFindByIndex(int32_t index) { return FindByIndex(sim_Process.plane.plane_Types.head, index); }
 void plane_FamilyRenumber(void) { Renumber<PlaneFamilyRegistry, _PLANE_FAMILY>(sim_Process.plane.plane_Families); }
 void plane_TypeRenumber(void) { Renumber<PlaneTypeRegistry, _PLANE_TYPE>(sim_Process.plane.plane_Types); }
 

@@ -174,8 +174,8 @@ _PLANE_TYPE* plane_TypeFind(const char* name);
 // holds up to 16 characters, not always ended), or null where the type is
 // unknown or names none.
 const char* plane_PlayerExteriorModel(void);
-_PLANE_FAMILY* plane_FamilyFindByIndex(int32_t index);
-_PLANE_TYPE* plane_TypeFindByIndex(int32_t index);
+// Each record's index becomes its place from the head, from 0; a register
+// or an unregister that changes the list renumbers it.
 void plane_FamilyRenumber(void);
 void plane_TypeRenumber(void);
 // The named family's number, -1 when none; its mount kind, 0 when none.

@@ -67,8 +67,9 @@ TEST_F(PlaneTest, InitRegistersTheBuiltInsOnce) {
     plane_Init();  // nothing more the second time
     EXPECT_EQ(sim_Process.plane.plane_Types.count, 1);
     EXPECT_EQ(sim_Process.plane.plane_Families.count, 5);
-    EXPECT_EQ(plane_FamilyFindByIndex(4)->number, 4u);
-    EXPECT_EQ(plane_FamilyFindByIndex(5), nullptr);
+    // Registered in their numbers' order: each family's index is its number.
+    for (const _PLANE_FAMILY* f = sim_Process.plane.plane_Families.head; f; f = f->next)
+        EXPECT_EQ(f->registryIndex, (int32_t)f->number);
 
     struct Case {
         const char* name;
@@ -109,13 +110,7 @@ TEST_F(PlaneTest, RegistryRenumbersWithoutGaps) {
         _PLANE_TYPE* type;
         int32_t index;
     } cases[] = {{&a, 0}, {&c, 1}, {&b, -1}};
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.type->name);
-        EXPECT_EQ(k.type->registryIndex, k.index);
-        if (k.index >= 0) {
-            EXPECT_EQ(plane_TypeFindByIndex(k.index), k.type);
-        }
-    }
+    for (const Case& k : cases) EXPECT_EQ(k.type->registryIndex, k.index) << k.type->name;
     EXPECT_EQ(b.registryFlags & PLANE_TYPE_REGISTERED, 0u);
     EXPECT_EQ(sim_Process.plane.plane_Types.head, &a);
     EXPECT_EQ(a.next, &c);
