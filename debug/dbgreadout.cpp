@@ -131,7 +131,7 @@ void dbg_DrawNetStatistics(void) {
     At(5, 97, DBG_RED, "Client Num Confirm = %d", (int32_t)b.confirmCount);
     At(5, 105, DBG_RED, "Client comn Free = %d, Server comn free = %d, tar mask = %d",
        FreeChainLength(b.commonObjectFree), ChainLength(b.serverObjects), (int32_t)net_Process.client.Client_PlayerBlock[0]);
-    At(5, 113, DBG_RED, "Client targets = %d", sim_ServerLevel.obj_query.obj_TypeList.count);
+    At(5, 113, DBG_RED, "Client targets = %d", obj_TypeListCount(net_Process.client.Client_PlayerObject));
     At(5, 121, DBG_RED, "Player Events = %d, Server Event Free = %d, DBG Ticks = %d", ChainLength(b.firstSlotEvents),
        ChainLength(b.serverEventFree), (int32_t)runner_Process.app_TickCount.load());
     At(5, 129, DBG_RED, "Client outoforder = %d, curframe %d", (int32_t)b.outOfOrder, (int32_t)b.frame);

@@ -123,6 +123,18 @@ TEST_F(ReadoutPagesTest, SeekerPageAddsTheTargetCoordinatesOnlyWithATarget) {
     ExpectColumn(lines, withTarget);
 }
 
+// The network page's target count is the length of the player aircraft's
+// type list.
+TEST_F(ReadoutPagesTest, NetPageCountsThePlayersTypeList) {
+    const ScopedValue keepList(sim_ServerLevel.obj_query.obj_TypeList, ObjTypeList{});
+    ObjectRecord player{}, others[2]{};
+    const ScopedValue keepPlayer(net_Process.client.Client_PlayerObject, &player);
+    for (ObjectRecord* o : {&player, &others[0], &others[1]}) obj_TypeListPush(o);
+    dbg_DrawNetStatistics();
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(), [](const PageLine& l) { return l.text == "Client targets = 3"; }),
+              lines.end());
+}
+
 TEST_F(ReadoutPagesTest, TerrainCountAndLabelBufferAtTheirPixels) {
     const ScopedValue keepStamp(terrain_draw_Process.terrain_Pass.frameStamp, 4321u);
     dbg_DrawTerrainCount();
