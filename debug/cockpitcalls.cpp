@@ -40,7 +40,7 @@ void dbg_VcursorStatusDraw(void) {
     snprintf(lines[7], sizeof lines[7], "RENDERED: (%ld, %ld)", (long)input_ClientLevel.vcursor.vcursor_RenderedX, (long)input_ClientLevel.vcursor.vcursor_RenderedY);
     snprintf(lines[8], sizeof lines[8], "MOVED   : %ld", (long)input_ClientLevel.vcursor.vcursor_Moved);
     snprintf(lines[9], sizeof lines[9], "LABEL   : \"%.60s\"", input_ClientLevel.vcursor.vcursor_Label);
-    snprintf(lines[10], sizeof lines[10], "ID      : %ld", (long)input_ClientLevel.vcursor.vcursor_Item);
+    snprintf(lines[10], sizeof lines[10], "ID      : %ld", (long)vcursor_PanelPickId());
     snprintf(lines[11], sizeof lines[11], "PANEL # : %ld", (long)input_Process.vcursor.vcursor_PanelNumber);
     snprintf(lines[12], sizeof lines[12], "U, V    : %ld, %ld", (long)input_Process.vcursor.vcursor_PanelU, (long)input_Process.vcursor.vcursor_PanelV);
     snprintf(lines[13], sizeof lines[13], "TICKS   : %ld", (long)input_ClientLevel.vcursor.vcursor_Ticks);

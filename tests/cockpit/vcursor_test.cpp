@@ -172,12 +172,17 @@ TEST_F(Vcursor, StatusPageOnlyWithItsOptionBit) {
     vcursor_StatusDraw();
     EXPECT_EQ(screen[0], ' ');
     debug_Process.dbgopt.dbg_OptionBits = DBG_OPT_VCURSOR_STATUS;
+    input_ClientLevel.vcursor.vcursor_Item = 12;  // the label picked last
     vcursor_StatusDraw();
+    input_ClientLevel.vcursor.vcursor_Item = -1;
     char row[DBG_MONO_COLUMNS + 1] = {};
-    for (int32_t r : {0, 2, 14}) {
-        for (int32_t i = 0; i < DBG_MONO_COLUMNS; i++) row[i] = (char)screen[(r * DBG_MONO_COLUMNS + i) * 2];
-        const char* want = r == 0 ? "ENABLED : 1 " : r == 2 ? "SIZE    : 16 x 12, 192 bytes " : "COUNTER : 0 ";
-        EXPECT_EQ(strncmp(row, want, strlen(want)), 0) << row;
+    const struct {
+        int32_t row;
+        const char* text;
+    } want[] = {{0, "ENABLED : 1 "}, {2, "SIZE    : 16 x 12, 192 bytes "}, {10, "ID      : 12 "}, {14, "COUNTER : 0 "}};
+    for (const auto& w : want) {
+        for (int32_t i = 0; i < DBG_MONO_COLUMNS; i++) row[i] = (char)screen[(w.row * DBG_MONO_COLUMNS + i) * 2];
+        EXPECT_EQ(strncmp(row, w.text, strlen(w.text)), 0) << row;
     }
     dbg_MonoClose();
 }
