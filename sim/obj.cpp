@@ -179,7 +179,6 @@ void obj_Free(ObjectRecord* object) {
 
 void obj_Remove(ObjectRecord* object, ObjectRecord* replacement) {
     if (!object) return;
-    sim_ServerLevel.obj.lastReplacement = replacement;
     // The views that watch it are told (view_ObjectRemoved).
     SimViewRequests& v = sim_ClientLevel.viewreq.viewreq_State;
     if (object == v.viewed || object == v.missileViewed || object == v.targetViewed) {
@@ -204,8 +203,6 @@ void obj_ReferencesReplace(ObjectRecord* object, ObjectRecord* replacement) {
         if (**v == object) **v = replacement;
 }
 
-void obj_ReferencesClear(ObjectRecord* object) { obj_ReferencesReplace(object, sim_ServerLevel.obj.lastReplacement); }
-
 int32_t obj_ReferenceAdd(ObjectRecord** variable) {
     if (!variable) return -1;
     int32_t n = 0;
@@ -226,7 +223,6 @@ void obj_ReferenceRemove(ObjectRecord** variable) {
 
 void obj_ReferencesForget(void) {
     memset(sim_ServerLevel.obj.references, 0, sizeof sim_ServerLevel.obj.references);
-    sim_ServerLevel.obj.lastReplacement = nullptr;
 }
 
 void obj_ComposeAttitude(FixAngles* attitude, const FixAngles* rates) {

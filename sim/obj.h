@@ -73,9 +73,8 @@ void obj_Free(ObjectRecord* object);
 // view leaves it, then obj_Free.
 void obj_Remove(ObjectRecord* object, ObjectRecord* replacement);
 // Every registered reference variable equal to the object becomes the
-// replacement; the clear form uses the one the last obj_Remove was given.
+// replacement (may be null).
 void obj_ReferencesReplace(ObjectRecord* object, ObjectRecord* replacement);
-void obj_ReferencesClear(ObjectRecord* object);
 // The reference table: variables holding an object pointer that a removal
 // rewires. 0, or -1 when the table is full; adding one twice keeps one.
 constexpr int32_t OBJ_REFERENCE_SLOTS = 64;
@@ -249,10 +248,8 @@ struct ObjServerLevel {
     int32_t obj_ClientStaticCount = 0;
     // Static objects created since the last reset.
     int32_t obj_StaticCount = 0;
-    // Variables holding an object pointer (a null entry ends the table), and
-    // the object the last replacement put in them.
+    // Variables holding an object pointer (a null entry ends the table).
     ObjectRecord** references[OBJ_REFERENCE_SLOTS + 1]{};
-    ObjectRecord* lastReplacement = nullptr;
     // The category lists, emptied by obj_ListsReset.
     ObjCategoryList obj_CategoryLists[OBJ_CATEGORY_LISTS] = {
         {OBJ_CATEGORY_01, 128, 0, {}},       {OBJ_CATEGORY_PLAYER_TARGET, 128, 0, {}},

@@ -163,16 +163,6 @@ TEST_F(ObjTest, RemovingTheWatchedObjectSwitchesOrRewiresTheView) {
     EXPECT_EQ(target, replacement);
     EXPECT_EQ(owner, replacement);
     EXPECT_EQ(unrelated, replacement);
-
-    // The clear form takes the replacement the last removal was given.
-    ObjectRecord* late = other;
-    ASSERT_EQ(obj_ReferenceAdd(&late), 0);
-    obj_ReferencesClear(other);
-    EXPECT_EQ(late, replacement);
-    obj_ReferenceRemove(&late);
-    late = other;
-    obj_ReferencesClear(other);
-    EXPECT_EQ(late, other);
 }
 
 TEST_F(ObjTest, ReferenceTableRefusesWhenFull) {
