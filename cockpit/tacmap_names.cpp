@@ -101,8 +101,13 @@ const char* tacmap_ItemName(const LevelMapItem* item) {
 }
 
 const char* tacmap_ItemNameKind6(const LevelMapItem* item) {
-    if (item && item->descKind == 0) ScratchWord(kTeamWords + item->nameIndex);
-    if (item && item->descKind == 2) ScratchWord(kNameWords + item->nameIndex);
+    uint32_t count = 0;
+    const uint8_t* table = level_ItemDescTable(&count);
+    if (item && table && item->index < count) {
+        const uint8_t* d = table + (size_t)item->index * LEVEL_ITEM_DESC_SIZE;
+        if (d[LEVEL_ITEM_DESC_KIND] == 0) ScratchWord(kTeamWords + d[LEVEL_ITEM_DESC_NAME]);
+        if (d[LEVEL_ITEM_DESC_KIND] == 2) ScratchWord(kNameWords + d[LEVEL_ITEM_DESC_NAME]);
+    }
     return Framed(6);
 }
 

@@ -657,16 +657,17 @@ bool level_MapItem(uint32_t n, LevelMapItem* out) {
     out->revealMode = r[1];
     out->index = static_cast<uint16_t>(r[2] | r[3] << 8);
     out->triggerFlag = static_cast<uint16_t>(r[4] | r[5] << 8);
-    out->descKind = LEVEL_DESC_NONE;
-    if (out->index < world_ServerLevel.level.level_Mission->placed.count) {
-        const uint8_t* d = world_ServerLevel.level.level_Mission->placed.records + (size_t)out->index * ORF_PLACED_SIZE;
-        out->descKind = d[34];
-        out->nameIndex = d[35];
-    }
     return true;
 }
 
-const void* level_ItemDescTable(void) { return world_Flight.levelseq.level_ServerTables.placed; }
+static_assert(LEVEL_ITEM_DESC_SIZE == ORF_PLACED_SIZE, "the descriptions are the placed records");
+
+const uint8_t* level_ItemDescTable(uint32_t* count) {
+    const _ORF* mission = world_ServerLevel.level.level_Mission;
+    const bool any = mission && mission->placed.records;
+    if (count) *count = any ? mission->placed.count : 0;
+    return any ? mission->placed.records : nullptr;
+}
 
 void level_ModelTableStart(void) {
     LevelPakRef ref;

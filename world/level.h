@@ -196,17 +196,18 @@ struct LevelMapItem {
     uint8_t revealMode;    // 0 shown from the start, 1 once its trigger flag is set
     uint16_t index;        // placed object (item index of level_ItemDescTable)
     uint16_t triggerFlag;  // trigger flag number of reveal mode 1
-    // The description of the placed object at index (its record's bytes 34
-    // and 35): kind 0 names it by word 27 + nameIndex, kind 2 by word
-    // 177 + nameIndex; LEVEL_DESC_NONE when the index names no record.
-    uint8_t descKind;
-    uint8_t nameIndex;
 };
-constexpr uint8_t LEVEL_DESC_NONE = 0xFF;
 // Record n of the mission's array 1; false (cleared) beyond it.
 bool level_MapItem(uint32_t n, LevelMapItem* out);
-// The placed objects of the mission by item index (the per-placed table).
-const void* level_ItemDescTable(void);
+// The level's item descriptions: the mission's placed-object records by
+// item index, LEVEL_ITEM_DESC_SIZE bytes each, and their number in `count`;
+// null (count 0) without a mission. A record's description kind (0 and 2
+// name it) and its name index are the bytes at LEVEL_ITEM_DESC_KIND and
+// LEVEL_ITEM_DESC_NAME.
+const uint8_t* level_ItemDescTable(uint32_t* count);
+constexpr uint32_t LEVEL_ITEM_DESC_SIZE = 76;
+constexpr uint32_t LEVEL_ITEM_DESC_KIND = 34;
+constexpr uint32_t LEVEL_ITEM_DESC_NAME = 35;
 constexpr uint32_t LEVEL_FLIGHT_STATE_SIZE = 17854;
 // A turn point of the player's route: x and z, and the height (world units)
 // the autopilot flies it at.

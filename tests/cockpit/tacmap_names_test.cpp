@@ -21,7 +21,14 @@ namespace {
 class TacmapNames : public ::testing::Test {
 protected:
     TestGameTexts texts{190};
+    // A mission of two placed objects, their descriptions as Describe sets them.
+    static constexpr uint16_t kPlaced = 2;
+    uint8_t placed[kPlaced * ORF_PLACED_SIZE] = {};
+    _ORF mission{};
+    const ScopedValue<_ORF*> keepMission{world_ServerLevel.level.level_Mission};
     void SetUp() override {
+        mission.placed = {placed, kPlaced};
+        world_ServerLevel.level.level_Mission = &mission;
         texts[0] = "UNKNOWN";
         texts[3] = "RENDEZVOUS";
         texts[6] = "ATTACK %s";
@@ -46,6 +53,10 @@ protected:
         return item;
     }
     static std::string Name(const LevelMapItem& item) { return tacmap_ItemNameGetC(&item); }
+    void Describe(uint16_t index, uint8_t kind, uint8_t name) {
+        placed[index * ORF_PLACED_SIZE + 34] = kind;
+        placed[index * ORF_PLACED_SIZE + 35] = name;
+    }
 };
 
 TEST_F(TacmapNames, KindsNameTheirWordsInTheirFrames) {
@@ -85,27 +96,27 @@ TEST_F(TacmapNames, HiddenItemsAreTextZeroWhateverTheirKind) {
             EXPECT_EQ(name == "UNKNOWN", c.hidden) << (int)c.reveal << " " << c.flag << " kind " << (int)kind;
         }
     // Kind 6 is never hidden.
-    LevelMapItem six = Item(6, 0, 1, 3);
-    six.descKind = 0;
-    six.nameIndex = 0;
-    EXPECT_EQ(Name(six), "ATTACK RED");
+    Describe(0, 0, 0);
+    EXPECT_EQ(Name(Item(6, 0, 1, 3)), "ATTACK RED");
     texts[0] = nullptr;
     EXPECT_EQ(Name(Item(7, 5, 1, 3)), "???");
 }
 
 TEST_F(TacmapNames, KindSixNamesItsDescriptionAndKeepsTheScratchOtherwise) {
-    LevelMapItem item = Item(6, 0);
-    item.descKind = 0;
-    item.nameIndex = 5;
+    const LevelMapItem item = Item(6, 1);
+    Describe(1, 0, 5);
     EXPECT_EQ(Name(item), "ATTACK AZURE");
-    item.descKind = 2;
-    item.nameIndex = 2;
+    Describe(1, 2, 2);
     EXPECT_EQ(Name(item), "ATTACK SAM SITE");
-    for (int32_t kind : {1, 3, (int32_t)LEVEL_DESC_NONE}) {
-        item.descKind = (uint8_t)kind;
-        item.nameIndex = 9;
-        EXPECT_EQ(Name(item), "ATTACK SAM SITE") << (int)kind;
+    for (int32_t kind : {1, 3, 0xFF}) {
+        Describe(1, (uint8_t)kind, 9);
+        EXPECT_EQ(Name(item), "ATTACK SAM SITE") << kind;
     }
+    // An index past the placed objects, or no mission, describes nothing.
+    Describe(0, 0, 5);
+    EXPECT_EQ(Name(Item(6, kPlaced)), "ATTACK SAM SITE");
+    world_ServerLevel.level.level_Mission = nullptr;
+    EXPECT_EQ(Name(Item(6, 0)), "ATTACK SAM SITE");
     // A kind-7 name leaves its word in the scratch text too.
     Name(Item(7, 0));
     EXPECT_EQ(Name(item), "ATTACK RED");
@@ -132,24 +143,17 @@ TEST_F(TacmapNames, DamagedFramesAndLongWordsStayInTheResult) {
     EXPECT_EQ(Name(Item(3, 0)), "???");
 }
 
-TEST_F(TacmapNames, MapItemsCarryTheirPlacedObjectsDescription) {
+TEST_F(TacmapNames, MapItemsNameTheirPlacedObjectsDescription) {
     uint8_t items[3 * ORF_ARRAY1_SIZE] = {6, 0, 1, 0, 0, 0, 0, 0,   // placed object 1
                                           6, 0, 2, 0, 0, 0, 0, 0,   // none: only two placed
                                           7, 2, 5, 0, 3, 0, 0, 0};
-    uint8_t placed[2 * ORF_PLACED_SIZE] = {};
-    placed[ORF_PLACED_SIZE + 34] = 2;
-    placed[ORF_PLACED_SIZE + 35] = 2;
-    _ORF mission{};
+    Describe(1, 2, 2);
     mission.array1 = {items, 3};
-    mission.placed = {placed, 2};
-    const ScopedValue keepMission(world_ServerLevel.level.level_Mission, &mission);
     LevelMapItem item;
     ASSERT_TRUE(level_MapItem(0, &item));
-    EXPECT_EQ(item.descKind, 2);
-    EXPECT_EQ(item.nameIndex, 2);
     EXPECT_EQ(Name(item), "ATTACK SAM SITE");
     ASSERT_TRUE(level_MapItem(1, &item));
-    EXPECT_EQ(item.descKind, LEVEL_DESC_NONE);
+    EXPECT_EQ(item.index, 2);
     EXPECT_EQ(Name(item), "ATTACK SAM SITE");
     ASSERT_TRUE(level_MapItem(2, &item));
     EXPECT_EQ(Name(item), "ESCORT AZURE");  // reveal mode 2, flag 3 clear

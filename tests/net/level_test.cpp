@@ -446,8 +446,7 @@ TEST_F(Level, PlacedObjectsBecomeTheWorld) {
     EXPECT_EQ(item.triggerFlag, 3);
     EXPECT_FALSE(level_MapItem(3, &item));
     EXPECT_EQ(item.kind, 0);
-    auto items = static_cast<const LevelPlacedEntry*>(level_ItemDescTable());
-    EXPECT_EQ(items[22].category, LEVEL_CATEGORY_SPECIAL_AI);
+    EXPECT_EQ(world_Flight.levelseq.level_ServerTables.placed[22].category, LEVEL_CATEGORY_SPECIAL_AI);
     EXPECT_EQ(level_ObjectMarkQuery(world_ServerLevel.level.level_Mission->placed.records + 17 * ORF_PLACED_SIZE), 2);
     EXPECT_EQ(level_ObjectMarkQuery(world_ServerLevel.level.level_Mission->placed.records + 16 * ORF_PLACED_SIZE), 1);
 
