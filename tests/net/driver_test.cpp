@@ -13,12 +13,9 @@
 #include "base/mem.h"
 #include "platform/dplay.h"
 #include "platform/quillax.h"
+#include "fixtures/quillax_hub.h"
 
 namespace {
-
-void Put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; i++) p[i] = (uint8_t)(v >> (8 * i));
-}
 
 std::vector<std::string> g_calls;
 std::vector<std::vector<uint8_t>> g_callbackData[NET_CALLBACK_COUNT];
@@ -169,58 +166,7 @@ TEST_F(DriverTest, ClosedQuillaxDriverFailsEverything) {
     EXPECT_EQ(net_JoinSession(nullptr, nullptr), -1);
 }
 
-// The host through the library on the hub; the driver's side on another
-// instance of the same hub.
-struct HubPair {
-    QuillaxHub* hub = quillax_HubCreate(11);
-    uint64_t clock = 5000;
-    QuillaxInstance* other = quillax_InstanceCreate();
-    QuillaxInstance* mine = quillax_InstanceCreate();
-    HubPair() {
-        for (QuillaxInstance* q : {other, mine}) {
-            quillax_InstanceSetClock(q, &clock);
-            quillax_InstanceUseHub(q, hub);
-        }
-        quillax_InstanceSelect(other);
-        quillax_Init();
-        quillax_InstanceSelect(mine);
-    }
-    ~HubPair() {
-        quillax_InstanceSelect(mine);
-        net_DriverClose();
-        quillax_InstanceSelect(other);
-        quillax_Close();
-        quillax_InstanceDestroy(other);
-        quillax_InstanceDestroy(mine);
-        quillax_InstanceSelect(nullptr);
-        quillax_HubDestroy(hub);
-    }
-    // Runs the other side once (it pumps in every call).
-    void RunOther(void) {
-        quillax_InstanceSelect(other);
-        uint32_t id;
-        quillax_GetServerId(&id);
-        quillax_InstanceSelect(mine);
-        clock += 100;
-    }
-    void HostOther(const char* password, uint32_t max) {
-        quillax_InstanceSelect(other);
-        uint8_t r[QX_SESSION_RECORD] = {};
-        Put32(r, 256);
-        Put32(r + 4, 7 | 8);
-        Put32(r + 8, 0);
-        Put32(r + 12, max);
-        strncpy((char*)r + 16, "Hub game", 127);
-        if (password) strncpy((char*)r + 144, password, 63);
-        memcpy(r + 224, net_AppGuid, 16);
-        Put32(r + 240, 44);
-        ASSERT_EQ(quillax_HostSession(r), 0);
-        uint32_t id;
-        uint8_t p[QX_PLAYER_RECORD] = {};
-        ASSERT_EQ(quillax_CreatePlayer(&id, p, 1, nullptr, 0), 0);
-        quillax_InstanceSelect(mine);
-    }
-};
+using HubPair = QuillaxHubPair;
 
 TEST_F(DriverTest, QuillaxJoinResults) {
     struct Case {
