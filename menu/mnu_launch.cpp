@@ -209,7 +209,7 @@ void Starting(void) {
     }
     uint32_t start = Now();
     while (Now() - start <= kStepTicks) {
-        if (net_GetServerId(1) == 0) {
+        if (net_GetServerIdEx() == 0) {
             runner_Process.app_Runner.nextState = &WndLoading;
             runner_Process.app_Runner.followOn1 = &WndLaunch;
             runner_Process.app_Runner.followOn2 = &net_InFlightStates[NET_STATE_CLIENT];

@@ -15,7 +15,9 @@
 #include "net/net_state.h"
 #include "platform/dplay.h"
 #include "platform/harness.h"
+#include "fixtures/quillax_hub.h"
 #include "input/keyqueue.h"
+#include "base/app.h"
 #include "base/runner.h"
 #include "base/settings.h"
 
@@ -357,6 +359,36 @@ TEST_F(LaunchScreenTest, GoingBackEndsAStepInTheSameFrame) {
     EXPECT_EQ(Line(1).rfind(Text("LAUNCH_CONNECTING"), 0), 0u) << Line(1);
     EXPECT_EQ(Line(2), " ") << "nothing more shown once leaving";
     plat_HarnessToplevelClose(("KVT [NK=" + Encode("127.0.0.1:9") + "&CK=" + Encode("3")).c_str());
+}
+
+// A game on the service's page, hosted on the hub: found, joined, and
+// started as a client once the server has named its player; the flight
+// comes back to this screen.
+QuillaxHubPair* g_hubPair = nullptr;
+void HubPump(void) {
+    if (g_hubPair) g_hubPair->RunOther();
+}
+
+TEST_F(LaunchScreenTest, AGameOnThePageStartsOnceTheServerIsKnown) {
+    QuillaxHubPair hub;
+    hub.HostOther(nullptr, 0);
+    g_hubPair = &hub;
+    app_PumpsSet({HubPump, nullptr});
+    const std::string title = "KVT [NK=" + Encode("127.0.0.1") + "&CK=" + Encode("3");
+    ASSERT_EQ(plat_HarnessToplevelOpen(title.c_str()), 0);
+    WndLaunch.enter();
+    Frames(8);
+    app_PumpsSet({});
+    g_hubPair = nullptr;
+    plat_HarnessToplevelClose(title.c_str());
+    std::string shown;
+    for (int32_t i = 0; i < 5; i++) shown += Line(i) + "|";
+    EXPECT_EQ(Line(3), Text("LAUNCH_STARTING")) << shown;
+    EXPECT_EQ(menu_Process.mnu_main.mnu_LeaveFlag, 1) << shown;
+    EXPECT_EQ(runner_Process.app_Runner.nextState, &WndLoading);
+    EXPECT_EQ(runner_Process.app_Runner.followOn1, &WndLaunch);
+    EXPECT_EQ(runner_Process.app_Runner.followOn2, &net_InFlightStates[NET_STATE_CLIENT]);
+    EXPECT_EQ(net_Process.driver.net_SessionNumber, 3);
 }
 
 TEST_F(LaunchScreenTest, RefusalAfterAFlightIsShownAndHoldsTheSteps) {
