@@ -237,7 +237,7 @@ void net_SendValueToServerPlayer(uint32_t value) {
     LeSpanWriter w(record, sizeof record);
     w.u32(0x4001);
     w.u32(value);
-    net_Process.driver.table->sendToClient2(record, sizeof record, net_Process.driver.net_Counters.lastSender);
+    net_SendToClientEx(record, sizeof record, net_Process.driver.net_Counters.lastSender);
 }
 
 // ---- What the game's halves call ----
