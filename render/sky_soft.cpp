@@ -120,19 +120,98 @@ constexpr int32_t kPlain = SKY_RAMP_ENTRIES;
 // The block loops. Each writes `count` blocks from p on, `step` bytes
 // apart, each block's rows from a double word of `rows` by ramp entry.
 
+// Four blocks side by side from their double words: their first rows'
+// words and their second rows' gathered by two shuffles and each stored at
+// once.
+template <typename W, typename D>
+[[gnu::always_inline]] inline void PutFourBlocks(uint8_t* p, ptrdiff_t pitch, D r0, D r1, D r2, D r3) {
+    if constexpr (sizeof(W) == 4) {
+        typedef uint64_t U64x2 __attribute__((vector_size(16)));
+        const U64x2 a = {r0, r1}, b = {r2, r3};
+        const SkyU32x4 first = __builtin_shufflevector((SkyU32x4)a, (SkyU32x4)b, 0, 2, 4, 6);
+        const SkyU32x4 second = __builtin_shufflevector((SkyU32x4)a, (SkyU32x4)b, 1, 3, 5, 7);
+        memcpy(p, &first, sizeof first);
+        memcpy(p + pitch, &second, sizeof second);
+    } else if constexpr (sizeof(W) == 2) {
+        const SkyU32x4 r = {r0, r1, r2, r3};
+        typedef uint16_t U16x8 __attribute__((vector_size(16)));
+        typedef uint16_t U16x4 __attribute__((vector_size(8)));
+        const U16x4 first = __builtin_shufflevector((U16x8)r, (U16x8)r, 0, 2, 4, 6);
+        const U16x4 second = __builtin_shufflevector((U16x8)r, (U16x8)r, 1, 3, 5, 7);
+        memcpy(p, &first, sizeof first);
+        memcpy(p + pitch, &second, sizeof second);
+    } else {
+        const D r[4] = {r0, r1, r2, r3};
+        W first[4], second[4];
+        for (int32_t j = 0; j < 4; j++) {
+            first[j] = (W)r[j];
+            second[j] = (W)(r[j] >> (8 * sizeof(W)));
+        }
+        memcpy(p, first, sizeof first);
+        memcpy(p + pitch, second, sizeof second);
+    }
+}
+
+// Gradient blocks without noise (a seed of 0, the generator's fixed point,
+// which the sky's seed keeps): each block's step follows from its own
+// position, so that no block waits on the one before; blocks side by side
+// go four at a time, their positions in vector lanes.
+template <typename W, typename D, bool kKeep>
+[[gnu::always_inline]] inline void PlainGradientRun(uint8_t* __restrict p, ptrdiff_t step, ptrdiff_t pitch,
+                                                    int32_t count, int32_t pos, int32_t dp, int32_t last,
+                                                    const D* __restrict rows) {
+    typedef int32_t SkyI32x4 __attribute__((vector_size(16)));
+    if (step == (ptrdiff_t)sizeof(W) && count >= 4) {
+        SkyI32x4 at4 = pos + SkyI32x4{0, dp, 2 * dp, 3 * dp};
+        for (; count >= 4; count -= 4, p += 4 * step, at4 += 4 * dp) {
+            SkyI32x4 at = at4;
+            if constexpr (kKeep) {
+                at = at < 0 ? 0 : at;
+                at = at > last ? last : at;
+            }
+            const SkyU32x4 e = (((SkyU32x4)at >> 16) & 0xFF) * 2;
+            PutFourBlocks<W, D>(p, pitch, rows[e[0]], rows[e[1]], rows[e[2]], rows[e[3]]);
+        }
+        pos = at4[0];
+    }
+    for (; count > 0; count--, p += step, pos += dp) {
+        const uint32_t at = (uint32_t)(kKeep ? std::clamp(pos, 0, last) : pos);
+        PutBlock<W>(p, pitch, rows[(at >> 16 & 0xFF) * 2]);
+    }
+}
+
 // Dithered gradient blocks: the ramp position (16.16) steps by dp; with
 // kKeep it is kept within 0..last at each block (else the caller knows it
 // stays there). Returns the noise seed after the run.
 template <typename W, typename D, bool kKeep>
-[[gnu::noinline]] uint32_t GradientRun(uint8_t* __restrict p, ptrdiff_t step, ptrdiff_t pitch, int32_t count,
-                                       int32_t pos, int32_t dp, int32_t last, uint32_t seed,
-                                       const D* __restrict rows) {
+[[gnu::always_inline]] inline uint32_t GradientRunOf(uint8_t* __restrict p, ptrdiff_t step, ptrdiff_t pitch,
+                                                     int32_t count, int32_t pos, int32_t dp, int32_t last,
+                                                     uint32_t seed, const D* __restrict rows) {
+    if (seed == 0) {
+        PlainGradientRun<W, D, kKeep>(p, step, pitch, count, pos, dp, last, rows);
+        return 0;
+    }
     for (; count > 0; count--, p += step, pos += dp) {
         seed = Rol(Rol(seed, 11) + seed, 3);
         const uint32_t at = (uint32_t)(kKeep ? std::clamp(pos, 0, last) : pos);
         PutBlock<W>(p, pitch, rows[(((seed & 0xFF) + (at >> 8)) >> 8 & 0xFF) * 2]);
     }
     return seed;
+}
+
+// GradientRunOf for each pixel size, kept within the ramp or not, each
+// compiled twice (see KRX_AVX2_CLONES).
+KRX_AVX2_CLONES uint32_t GradientRun16(uint8_t* __restrict p, ptrdiff_t step, ptrdiff_t pitch, int32_t count,
+                                       int32_t pos, int32_t dp, int32_t last, bool keep, uint32_t seed,
+                                       const uint64_t* __restrict rows) {
+    return keep ? GradientRunOf<uint32_t, uint64_t, true>(p, step, pitch, count, pos, dp, last, seed, rows)
+                : GradientRunOf<uint32_t, uint64_t, false>(p, step, pitch, count, pos, dp, last, seed, rows);
+}
+KRX_AVX2_CLONES uint32_t GradientRun8(uint8_t* __restrict p, ptrdiff_t step, ptrdiff_t pitch, int32_t count,
+                                      int32_t pos, int32_t dp, int32_t last, bool keep, uint32_t seed,
+                                      const uint32_t* __restrict rows) {
+    return keep ? GradientRunOf<uint16_t, uint32_t, true>(p, step, pitch, count, pos, dp, last, seed, rows)
+                : GradientRunOf<uint16_t, uint32_t, false>(p, step, pitch, count, pos, dp, last, seed, rows);
 }
 
 // Blocks of one ramp entry: with blocks side by side along a screen row
@@ -186,41 +265,8 @@ template <typename W, typename D>
             SkyU32x4 u4 = u + SkyU32x4{0, du, 2 * du, 3 * du}, v4 = v + SkyU32x4{0, dv, 2 * dv, 3 * dv};
             for (; count >= 4; count -= 4, p += 4 * step, u4 += 4 * du, v4 += 4 * dv) {
                 const SkyU32x4 at = ((u4 >> 16) & 0xFF00) | (v4 >> 24);
-                if constexpr (sizeof(W) == 4) {
-                    // Four blocks' double words in two vectors, their first
-                    // rows' words and their second rows' gathered by two
-                    // shuffles and each stored at once.
-                    typedef uint64_t U64x2 __attribute__((vector_size(16)));
-                    const U64x2 a = {steps[lookup[tex[at[0]]]], steps[lookup[tex[at[1]]]]};
-                    const U64x2 b = {steps[lookup[tex[at[2]]]], steps[lookup[tex[at[3]]]]};
-                    const SkyU32x4 first = __builtin_shufflevector((SkyU32x4)a, (SkyU32x4)b, 0, 2, 4, 6);
-                    const SkyU32x4 second = __builtin_shufflevector((SkyU32x4)a, (SkyU32x4)b, 1, 3, 5, 7);
-                    memcpy(p, &first, sizeof first);
-                    memcpy(p + pitch, &second, sizeof second);
-                    continue;
-                }
-                if constexpr (sizeof(W) == 2) {
-                    // The same at 8 bits: four blocks' words in one vector,
-                    // their first rows' halves and their second rows'
-                    // gathered by two shuffles and each stored at once.
-                    typedef uint16_t U16x8 __attribute__((vector_size(16)));
-                    typedef uint16_t U16x4 __attribute__((vector_size(8)));
-                    const SkyU32x4 r = {steps[lookup[tex[at[0]]]], steps[lookup[tex[at[1]]]], steps[lookup[tex[at[2]]]],
-                                        steps[lookup[tex[at[3]]]]};
-                    const U16x4 first = __builtin_shufflevector((U16x8)r, (U16x8)r, 0, 2, 4, 6);
-                    const U16x4 second = __builtin_shufflevector((U16x8)r, (U16x8)r, 1, 3, 5, 7);
-                    memcpy(p, &first, sizeof first);
-                    memcpy(p + pitch, &second, sizeof second);
-                    continue;
-                }
-                W first[4], second[4];
-                for (int32_t j = 0; j < 4; j++) {
-                    const D r = steps[lookup[tex[at[j]]]];
-                    first[j] = (W)r;
-                    second[j] = (W)(r >> (8 * sizeof(W)));
-                }
-                memcpy(p, first, sizeof first);
-                memcpy(p + pitch, second, sizeof second);
+                PutFourBlocks<W, D>(p, pitch, steps[lookup[tex[at[0]]]], steps[lookup[tex[at[1]]]],
+                                    steps[lookup[tex[at[2]]]], steps[lookup[tex[at[3]]]]);
             }
             u = u4[0], v = v4[0];
         }
@@ -282,8 +328,10 @@ struct Row {
         for (int32_t j = k; j < a; j++) one(j);
         if (b > a) {
             const int32_t p0 = pos + (a - k) * dp;
-            seed = keep ? GradientRun<W, D, true>(at + step * a, step, w->pitch, b - a, p0, dp, last, seed, w->rows + first)
-                        : GradientRun<W, D, false>(at + step * a, step, w->pitch, b - a, p0, dp, last, seed, w->rows + first);
+            if constexpr (sizeof(P) == 2)
+                seed = GradientRun16(at + step * a, step, w->pitch, b - a, p0, dp, last, keep, seed, w->rows + first);
+            else
+                seed = GradientRun8(at + step * a, step, w->pitch, b - a, p0, dp, last, keep, seed, w->rows + first);
         }
         for (int32_t j = b; j < k + len; j++) one(j);
         return seed;

@@ -258,36 +258,39 @@ TEST_F(SkyDrawTest, DeckBlocksShowTheTexelsTheirRaysMeet) {
 // part of a row with a block across the clip's edge goes block by block.
 // With the clip one pixel in from the left every part that starts at the
 // edge takes the second way: each pixel right of the edge block is the same.
+// The gradient's blocks (no noise, looking level) go four at a time too,
+// from the first block inside the clip: one block in, each lane draws other
+// blocks, and the run's last blocks are others.
 TEST_F(SkyDrawTest, DeckLanesDrawWhatBlockByBlockDraws) {
     for (int32_t z = 0; z < 256; z++)
         for (int32_t x = 0; x < 256; x++) texture[(size_t)z * 256 + x] = (uint8_t)(x * 7 + z * 13 + (x * z >> 3));
     for (const int32_t bytes : {2, 1})
-        for (const int32_t roll : {0, 0x100000, -0x180000}) {
-            SCOPED_TRACE(testing::Message() << bytes << " " << std::hex << roll);
-            auto draw = [&](int32_t x1) {
-                Surface(bytes);
-                draw_SetSurfaceClip(&dsurf_Process.draw_CurrentSurface, x1, 0, kW, kH);
-                sky_ClientLevel.sky_Texture = texture.data();
-                Look(kDeck - 0x1200000, 0x500000, roll);
-                sky_SoftDraw();
-                return pixels;
-            };
-            const std::vector<uint8_t> lanes = draw(0);
-            draw(1);
-            const int32_t e = sky_ClientLevel.sky_Ramps.first[4];
-            int32_t deck = 0, differ = 0;
-            for (int32_t y = 0; y < kH; y++)
-                for (int32_t x = 2; x < kW; x++) {
-                    const size_t at = ((size_t)y * kW + x) * bytes;
-                    int32_t want = lanes[at];
-                    if (bytes == 2) want |= lanes[at + 1] << 8;
-                    if (want - 1 < e) continue;  // not the deck
-                    deck++;
-                    differ += At(x, y) != want;
-                }
-            EXPECT_GT(deck, 20000);
-            EXPECT_EQ(differ, 0) << deck;
-        }
+        for (const int32_t pitch : {0x500000, 0})
+            for (const int32_t roll : {0, 0x100000, -0x180000}) {
+                SCOPED_TRACE(testing::Message() << bytes << " " << std::hex << pitch << " " << roll);
+                auto draw = [&](int32_t x1) {
+                    Surface(bytes);
+                    draw_SetSurfaceClip(&dsurf_Process.draw_CurrentSurface, x1, 0, kW, kH);
+                    sky_ClientLevel.sky_Texture = texture.data();
+                    Look(kDeck - 0x1200000, pitch, roll);
+                    sky_SoftDraw();
+                    return pixels;
+                };
+                const std::vector<uint8_t> lanes = draw(0);
+                draw(1);
+                const int32_t e = sky_ClientLevel.sky_Ramps.first[4];
+                int32_t deck = 0, gradient = 0, differ = 0;
+                for (int32_t y = 0; y < kH; y++)
+                    for (int32_t x = 2; x < kW; x++) {
+                        const size_t at = ((size_t)y * kW + x) * bytes;
+                        int32_t want = lanes[at];
+                        if (bytes == 2) want |= lanes[at + 1] << 8;
+                        (want - 1 < e ? gradient : deck)++;
+                        differ += At(x, y) != want;
+                    }
+                EXPECT_GT(pitch ? deck : gradient, 20000);
+                EXPECT_EQ(differ, 0) << deck << " " << gradient;
+            }
 }
 
 // The card: triangles and textured corners as the driver would see them (a
