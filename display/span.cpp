@@ -51,8 +51,13 @@ namespace {
 // Rows(LevelsOf(l)) of an 8-bit shade table of maxRow + 1 rows in fewer
 // steps: the level kept in place (its byte of the sum) and held below the
 // last row's offset, which is the same as holding it below the last row.
-inline SpanU32x4 span_RowsOf8(const SpanGouraud::LevelLanes& l, uint32_t maxRow) {
-    return span_Min4((l.i4 + (l.d4 & 0xFF)) & 0xFF00, maxRow << 8);
+// Both are a byte in the same place with every other byte 0, so the least
+// of each pair of bytes is the least of the two (one instruction in SSE2).
+// `lastRow` is the last row's offset in every lane.
+typedef uint8_t SpanU8x16 __attribute__((vector_size(16)));
+inline SpanU32x4 span_RowsOf8(const SpanGouraud::LevelLanes& l, SpanU32x4 lastRow) {
+    const SpanU8x16 level = (SpanU8x16)((l.i4 + (l.d4 & 0xFF)) & 0xFF00), last = (SpanU8x16)lastRow;
+    return (SpanU32x4)(level < last ? level : last);
 }
 
 // ---- Textured operations (S = span shade table, T = translucency table,
@@ -92,10 +97,12 @@ struct TexShadeGouraud : SpanGouraud {
     static constexpr int kBytes = 1;
     const uint8_t* shade;
     uint32_t maxRow;
-    explicit TexShadeGouraud(const SpanParams& p) : SpanGouraud(p), shade(p.shade), maxRow((uint32_t)p.shadeMaxRow) {}
+    SpanU32x4 lastRow;
+    explicit TexShadeGouraud(const SpanParams& p)
+        : SpanGouraud(p), shade(p.shade), maxRow((uint32_t)p.shadeMaxRow), lastRow(SpanU32x4{} + (maxRow << 8)) {}
     uint32_t Row(uint32_t level) const { return std::min(level, maxRow) * 256; }
     SpanU32x4 Rows(SpanU32x4 level) const { return span_Min4(level, maxRow) << 8; }
-    SpanU32x4 RowsOf(const LevelLanes& l) const { return span_RowsOf8(l, maxRow); }
+    SpanU32x4 RowsOf(const LevelLanes& l) const { return span_RowsOf8(l, lastRow); }
     void PixelAt(uint8_t* d, const uint8_t* tex, uint32_t idx, uint32_t row) {
         uint8_t t = tex[idx];
         if (Skip0 && !t) return;
@@ -137,11 +144,13 @@ struct FlatShadeGouraud : SpanGouraud {
     static constexpr int kBytes = 1;
     const uint8_t* shade;
     uint32_t maxRow, colour;
+    SpanU32x4 lastRow;
     explicit FlatShadeGouraud(const SpanParams& p)
-        : SpanGouraud(p), shade(p.shade), maxRow((uint32_t)p.shadeMaxRow), colour(p.colour & 0xFF) {}
+        : SpanGouraud(p), shade(p.shade), maxRow((uint32_t)p.shadeMaxRow), colour(p.colour & 0xFF),
+          lastRow(SpanU32x4{} + (maxRow << 8)) {}
     uint32_t Row(uint32_t level) const { return std::min(level, maxRow) * 256 + colour; }
     SpanU32x4 Rows(SpanU32x4 level) const { return (span_Min4(level, maxRow) << 8) + colour; }
-    SpanU32x4 RowsOf(const LevelLanes& l) const { return span_RowsOf8(l, maxRow) + colour; }
+    SpanU32x4 RowsOf(const LevelLanes& l) const { return span_RowsOf8(l, lastRow) + colour; }
     void PixelAt(uint8_t* d, uint32_t row) { *d = shade[row]; }
 };
 
@@ -164,10 +173,12 @@ struct FlatDarkenGouraud : SpanGouraud {
     static constexpr int kBytes = 1;
     const uint8_t* shade;
     uint32_t maxRow;
-    explicit FlatDarkenGouraud(const SpanParams& p) : SpanGouraud(p), shade(p.shade), maxRow((uint32_t)p.shadeMaxRow) {}
+    SpanU32x4 lastRow;
+    explicit FlatDarkenGouraud(const SpanParams& p)
+        : SpanGouraud(p), shade(p.shade), maxRow((uint32_t)p.shadeMaxRow), lastRow(SpanU32x4{} + (maxRow << 8)) {}
     uint32_t Row(uint32_t level) const { return std::min(level, maxRow) * 256; }
     SpanU32x4 Rows(SpanU32x4 level) const { return span_Min4(level, maxRow) << 8; }
-    SpanU32x4 RowsOf(const LevelLanes& l) const { return span_RowsOf8(l, maxRow); }
+    SpanU32x4 RowsOf(const LevelLanes& l) const { return span_RowsOf8(l, lastRow); }
     void PixelAt(uint8_t* d, uint32_t row) { *d = shade[row + *d]; }
 };
 
