@@ -4,11 +4,14 @@
 // frame, with the run's peak memory (the largest resident set), drawn by
 // the software renderer (SOFTWARE), by the default card library as it
 // chooses, and by the same library on a machine whose OpenGL has no driver
-// (glvnd's vendor list pointed at nothing), and by the software card library
-// in its place. On a machine whose only OpenGL
+// (glvnd's vendor list pointed at nothing), by the software card library
+// in its place, and by the default library on a machine with a GPU's device
+// node whose EGL offers only its software renderer (a device folder of its
+// own holding a render node). On a machine whose only OpenGL
 // runs on the CPU the default library passes it over without loading it,
 // so the last two cost the same; where the machine has no GPU's device
-// node at all it starts no probe either, and the last three do.
+// node at all it starts no probe either, and the last three do; with the
+// node its probe asks EGL, and the last case pays for that.
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
@@ -18,6 +21,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -32,6 +36,7 @@ std::string DataCopy(void) { return bench_DataCopy("startup"); }
 struct Started {
     double seconds = -1;  // until the marker, negative when it never came
     long peakKb = 0;      // the run's largest resident set
+    double cpuSeconds = 0;  // the run's user and system time, its probe's included
 };
 
 // How long until `marker` appears on the program's standard error, run with
@@ -71,6 +76,8 @@ Started TimeTo(const std::string& dir, const char* marker, const char* word,
     struct rusage use {};
     wait4(pid, &status, 0, &use);
     r.peakKb = use.ru_maxrss;
+    r.cpuSeconds = (double)use.ru_utime.tv_sec + (double)use.ru_stime.tv_sec +
+                   ((double)use.ru_utime.tv_usec + (double)use.ru_stime.tv_usec) / 1e6;
     return r;
 }
 
@@ -92,8 +99,12 @@ void BM_StartupToMainScreen(benchmark::State& state) {
 BENCHMARK(BM_StartupToMainScreen)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Argument 0: SOFTWARE; 1: the default card library; 2: the same with no
-// OpenGL driver to be found; 3: the software card library. Reports the peak memory of the last run as
-// peak_MB.
+// OpenGL driver to be found; 3: the software card library; 4: the default
+// card library with a GPU's device node (a plain file named as a render
+// node is enough: the library goes by the name). Reports the peak memory
+// of the last run as peak_MB, and the runs' mean CPU time (user and system,
+// a child the program waited for included; to the run's end, 100 ticks) as
+// cpu_ms.
 void BM_StartToFirstFlightFrame(benchmark::State& state) {
     std::string dir = DataCopy();
     if (dir.empty()) {
@@ -114,7 +125,20 @@ void BM_StartToFirstFlightFrame(benchmark::State& state) {
         }
         env.push_back("KRX_HW3D_DIR=" + cards);
     }
+    if (kind == 4) {
+        const std::string nodes = dir + "/devnode";
+        mkdir(nodes.c_str(), 0700);
+        mkdir((nodes + "/dri").c_str(), 0700);
+        FILE* node = fopen((nodes + "/dri/renderD128").c_str(), "w");
+        if (!node) {
+            state.SkipWithError("no device folder");
+            return;
+        }
+        fclose(node);
+        env.push_back("KRX_HW3D_DEVDIR=" + nodes);
+    }
     long peak = 0;
+    double cpu = 0;
     for (auto _ : state) {
         // The camera is placed as the first flight frame is drawn.
         const Started s = TimeTo(dir, " camera mode=", kind == 0 ? "SOFTWARE" : nullptr, env, 100);
@@ -124,12 +148,15 @@ void BM_StartToFirstFlightFrame(benchmark::State& state) {
         }
         state.SetIterationTime(s.seconds);
         peak = s.peakKb;
+        cpu += s.cpuSeconds;
     }
     state.counters["peak_MB"] = (double)peak / 1024.0;
-    const char* const labels[] = {"SOFTWARE", "default card", "card, no OpenGL driver", "software card"};
-    state.SetLabel(labels[kind & 3]);
+    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
+    const char* const labels[] = {"SOFTWARE", "default card", "card, no OpenGL driver", "software card",
+                                  "default card, GPU node"};
+    state.SetLabel(labels[kind]);
 }
-BENCHMARK(BM_StartToFirstFlightFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartToFirstFlightFrame)->DenseRange(0, 4)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
