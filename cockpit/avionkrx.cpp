@@ -531,7 +531,6 @@ void PanelsLoad(void) {
 void Release(void) {
     if (g_glassName[0]) pak_Release(g_glassName);
     g_glassName[0] = 0;
-    avionkrx_Flight.avionkrx_GlassModel = nullptr;
     if (g_cockpitName[0]) pak_Release(g_cockpitName);
     g_cockpitName[0] = 0;
     view_eye_Process.view_CockpitModel = nullptr;
@@ -541,16 +540,12 @@ void Release(void) {
     BackgroundsFree();
     vcursor_PanelSet = nullptr;
     avion_PanelSetFree(&g_panels);
-    free(greentable_Flight.avionLantirnTerrainGreenTable);
-    free(greentable_Flight.avionLantirnObjectGreenTable);
-    free(greentable_Flight.crtGreenTable);
-    greentable_Flight.avionLantirnTerrainGreenTable = greentable_Flight.avionLantirnObjectGreenTable = greentable_Flight.crtGreenTable = nullptr;
+    avionkrx_FreeGreenTables();
     free(avionkrx_Flight.avionkrxRadarBuffer);
-    avionkrx_Flight.avionkrxRadarBuffer = nullptr;
     free(avionkrx_Flight.avionicScratchBuffer);
-    avionkrx_Flight.avionicScratchBuffer = nullptr;
-    // Everything the file's flight record points to is freed: the record
-    // starts again clean (the names' tails too).
+    // Everything the flight records point to is freed: they start again
+    // clean (the names' tails too).
+    avionkrx_Flight = {};
     g_flight = {};
 }
 

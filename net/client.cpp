@@ -831,7 +831,7 @@ void Client_Start(void) {
         player_DescriptorBuild(net_Process.player.player_DescriptorBuffer);
         Server_PlayerJoined();
     }
-    net_Flight.client.Client = {};
+    net_Flight.client = {};
     net_Process.client.avion_LinkFlag = 0;
     // A new game: its server numbers its start-up records afresh, and no
     // level of it has been loaded on this side yet.

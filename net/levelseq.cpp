@@ -295,7 +295,6 @@ void level_ClientRecordsForget(void) {
     sim_ServerLevel.obj.obj_ClientStaticCount = 0;
     sim_ServerLevel.obj.obj_Current = nullptr;
     view_ModesForget();
-    sim_ClientLevel.eject.view_EjectPilot = nullptr;
     sim_ServerLevel.weapon_hit.weapon_LastLaunch = nullptr;
     weapon_DecoyListsReset();
     world_Process.level.level_Markers.clientStart = world_Process.level.level_Markers.clientEnd = nullptr;
@@ -310,9 +309,6 @@ void level_ServerRecordsForget(void) {
     level_ServerArraysForget();
     obj_ListsReset();
     obj_ClearLabelCache();
-    sim_ServerLevel.obj.obj_Current = nullptr;
-    sim_ServerLevel.ai.ai_Wingman = nullptr;
-    sim_ServerLevel.weapon_hit.weapon_LastLaunch = nullptr;
     world_Process.level.level_Markers.serverStart = world_Process.level.level_Markers.serverEnd = nullptr;
     // The mission and the level lists went with the level's memory: a
     // client that later joins another game in this process has no mission

@@ -72,7 +72,7 @@ void SlotLog(const char* what, int32_t slot) { plat_SimLog("slot", "%s %d", what
 // ---- Start, frame, draw, stop ----
 
 int32_t Server_RecordCreate(void) {
-    net_Flight.server.Server = {};
+    net_Flight.server = {};
     net_Process.server.ServerPlayerPtr = nullptr;
     net_Process.server.ServerPlayerObject = nullptr;
     net_Process.server.slot = -1;
@@ -88,7 +88,7 @@ int32_t Server_RecordCreate(void) {
     if (!net_Flight.server.Server.player || !net_Flight.server.Server.send_buffer_ptr || !net_Flight.server.Server.tmpTags) {
         if (net_Flight.server.Server.anchor) mem_FreeFrom(net_Flight.server.Server.anchor);
         level_ListsForget();
-        net_Flight.server.Server = {};
+        net_Flight.server = {};
         return -1;
     }
     memset(net_Flight.server.Server.player, 0, sizeof(PlayerSlot) * SERVER_PLAYERS);
@@ -338,7 +338,7 @@ void Server_Stop(void) {
     Server_PlayersFree();
     plat_SimLog("server", "sent packets=%u", net_Process.server_status.Server_PacketsSent);
     if (net_Flight.server.Server.anchor) mem_FreeFrom(net_Flight.server.Server.anchor);
-    net_Flight.server.Server = {};
+    net_Flight.server = {};
     net_Process.server.ServerPlayerPtr = nullptr;
     net_Process.server.ServerPlayerObject = nullptr;
     net_Process.server.slot = -1;

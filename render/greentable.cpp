@@ -26,6 +26,13 @@ LIFE_PROCESS_RECORD(greentable_Process)
 
 }  // namespace
 
+void avionkrx_FreeGreenTables(void) {
+    free(greentable_Flight.avionLantirnTerrainGreenTable);
+    free(greentable_Flight.avionLantirnObjectGreenTable);
+    free(greentable_Flight.crtGreenTable);
+    greentable_Flight = {};
+}
+
 void avionkrx_InitGreenTable(void) {
     if (!greentable_Flight.crtGreenTable) {
         greentable_Flight.crtGreenTable = static_cast<uint8_t*>(malloc(256));

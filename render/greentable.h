@@ -5,8 +5,8 @@
 #pragma once
 #include <cstdint>
 
-// The tables of a flight (heap blocks): the cockpit's asset release frees
-// them and leaves the record clean.
+// The tables of a flight (heap blocks): avionkrx_FreeGreenTables, which the
+// cockpit's asset release runs, frees them and leaves the record clean.
 struct GreentableFlight {
     // The two night-vision tables (rows of 256 bytes: 256 rows for the
     // terrain, 32 for the objects).
@@ -19,3 +19,4 @@ struct GreentableFlight {
 extern GreentableFlight greentable_Flight;
 
 void avionkrx_InitGreenTable(void);
+void avionkrx_FreeGreenTables(void);

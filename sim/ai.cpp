@@ -277,11 +277,7 @@ int32_t ai_RemainingStrength(int32_t atStart, int32_t now) {
 
 // ---- Mission start ----
 
-void ai_ClearModuleData(void) {
-    memset(&sim_ServerLevel.ai.ai_Module, 0, sizeof sim_ServerLevel.ai.ai_Module);
-    sim_ServerLevel.ai.ai_AirStartCount[0] = sim_ServerLevel.ai.ai_AirStartCount[1] = 0;
-    sim_ServerLevel.ai.ai_Wingman = nullptr;
-}
+void ai_ClearModuleData(void) { sim_ServerLevel.ai = {}; }
 
 void ai_LinkWaygroups(void) {
     for (int32_t g = 0; g < AI_GROUPS; g++) {

@@ -202,7 +202,11 @@ void Land(ObjectRecord* pilot, int64_t height, ObjectRoutine next, int32_t model
     view_SequenceEnd(show);
 }
 
+// The ejecting pilot is one of the client level's objects.
+void EjectClientLevelForget(void) { sim_ClientLevel.eject = {}; }
+
 }  // namespace
+LIFE_RESET(LIFE_CLIENT_LEVEL, EjectClientLevelForget, "eject")
 
 void view_ModelMorph(_PAK_HEADER* out, const _PAK_HEADER* a, const _PAK_HEADER* b, int32_t t) {
     if (sim_ClientLevel.eject.view_MorphDisable || !out || !a || !b) return;

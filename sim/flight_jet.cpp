@@ -115,7 +115,11 @@ constexpr float JET_ENGINE_IDLE_PITCH = 0.75f;
 // Nine-word module block of the type.
 uint32_t g_module[9];
 
+// The jet's options and the client's sound table go with the flight.
+void FlightJetFlightForget(void) { sim_Flight.flight_jet = {}; }
+
 }  // namespace
+LIFE_RESET(LIFE_FLIGHT, FlightJetFlightForget, "flight_jet")
 
 float jet_CurveValue(const JetCurve& curve, float x) {
     float y = 0.0f;

@@ -50,7 +50,11 @@ FixWorldPos AttachPoint(const ObjectRecord* aircraft, int32_t point) {
     return Offset(aircraft->position, p, 1);
 }
 
+// The trail's words go with the client's level.
+void FxTrailClientLevelForget(void) { sim_ClientLevel.fx_trail = {}; }
+
 }  // namespace
+LIFE_RESET(LIFE_CLIENT_LEVEL, FxTrailClientLevelForget, "fx_trail")
 
 ObjectRecord* fx_TrailSegmentSpawn(ObjectRecord* aircraft, ObjectRecord* previous) {
     if (!aircraft) return nullptr;

@@ -53,7 +53,12 @@ bool ConditionParse(const char* text, int32_t* counter, bool* negated) {
 
 int32_t Now(void) { return static_cast<int32_t>(runner_Process.app_TickCount.load(std::memory_order_acquire)); }
 
+// The goal lists (freed with the server level's memory), the outcome and
+// the paused ticks go with the flight.
+void GoalsFlightForget(void) { sim_Flight.goals = {}; }
+
 }  // namespace
+LIFE_RESET(LIFE_FLIGHT, GoalsFlightForget, "goals")
 
 int32_t tacmap_MissionCounter(int32_t n) {
     if (n < 0 || n >= TACMAP_MISSION_COUNTERS) return 0;

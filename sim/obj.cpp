@@ -34,7 +34,12 @@ DcbPool* StaticPool() {
     return &world_ServerLevel.objarray.level_ServerArrays.statics;
 }
 
+// The objects' lists, references and pending creation words point into
+// the level's memory.
+void ObjServerLevelForget(void) { sim_ServerLevel.obj = {}; }
+
 }  // namespace
+LIFE_RESET(LIFE_SERVER_LEVEL, ObjServerLevelForget, "obj")
 
 void obj_RecordClear(ObjectRecord* r) {
     const ObjectRecord keep = *r;

@@ -84,7 +84,11 @@ ObjectRecord* Walk(const ObjectRecord* searcher, uint8_t flags, uint8_t categori
     return sim_ServerLevel.obj_query.obj_Search.best;
 }
 
+// The type list and the search state name the level's objects.
+void ObjQueryServerLevelForget(void) { sim_ServerLevel.obj_query = {}; }
+
 }  // namespace
+LIFE_RESET(LIFE_SERVER_LEVEL, ObjQueryServerLevelForget, "obj_query")
 
 // ---- Geometry ----
 

@@ -84,7 +84,11 @@ ObjectRecord* ConeStep(ObjectRecord* s, uint8_t flags, uint8_t categories, bool 
     return nullptr;
 }
 
+// The target candidates and labels name the level's objects.
+void ObjTargetServerLevelForget(void) { sim_ServerLevel.obj_target = {}; }
+
 }  // namespace
+LIFE_RESET(LIFE_SERVER_LEVEL, ObjTargetServerLevelForget, "obj_target")
 
 // ---- Candidates ----
 

@@ -103,7 +103,12 @@ OrdMountEntry* MountOf(OrdLoadout* loadout, int32_t type, bool loaded) {
     return nullptr;
 }
 
+// The flight's weapon counts, warnings, sight hit and saved weapon go with
+// the flight.
+void PlaneEventsFlightForget(void) { sim_Flight.plane_events = {}; }
+
 }  // namespace
+LIFE_RESET(LIFE_FLIGHT, PlaneEventsFlightForget, "plane_events")
 
 // ---- Input rotations ----
 

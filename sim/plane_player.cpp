@@ -40,12 +40,13 @@
 
 namespace {
 
-// What the flight asked of the frame (the end-of-flight state a crash or an
-// ejection leaves among it) goes with the flight.
-void PlaneFrameAskFlightForget(void) { sim_Flight.plane_player.plane_FrameAsk = PlaneFrameAsk{}; }
+// The player's flight goes with it: the statistics, the last wreck, the
+// systems' damage and what the flight asked of the frame (the end-of-flight
+// state a crash or an ejection leaves among it).
+void PlanePlayerFlightForget(void) { sim_Flight.plane_player = {}; }
 
 }  // namespace
-LIFE_RESET(LIFE_FLIGHT, PlaneFrameAskFlightForget, "plane_player")
+LIFE_RESET(LIFE_FLIGHT, PlanePlayerFlightForget, "plane_player")
 
 namespace {
 

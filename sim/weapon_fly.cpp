@@ -48,7 +48,11 @@ int32_t TeamOf(const ObjectRecord* o) {
     return -1;
 }
 
+// The last launch's record and lock go with the flight.
+void WeaponFlyFlightForget(void) { sim_Flight.weapon_fly = {}; }
+
 }  // namespace
+LIFE_RESET(LIFE_FLIGHT, WeaponFlyFlightForget, "weapon_fly")
 
 WeaponObjectFields* weapon_FieldsInit(ObjectRecord* w, const _WEAPON_TYPE* row) {
     WeaponObjectFields* f = weapon_Fields(w);

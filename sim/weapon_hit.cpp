@@ -134,7 +134,11 @@ void Sound(int32_t subtype, int32_t id) {
     if (sim_Flight.flight_jet.jet_SoundTable) sndtrig_Trigger(&sound_Process.sndtrig, sim_Flight.flight_jet.jet_SoundTable);
 }
 
+// The last hit and the last launch name the level's objects.
+void WeaponHitServerLevelForget(void) { sim_ServerLevel.weapon_hit = {}; }
+
 }  // namespace
+LIFE_RESET(LIFE_SERVER_LEVEL, WeaponHitServerLevelForget, "weapon_hit")
 
 int32_t weapon_PathDistance(const ObjectRecord* w, const ObjectRecord* c) {
     if (!w || !c) return INT32_MAX;
