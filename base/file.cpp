@@ -7,11 +7,13 @@
 #include <strings.h>
 
 #include "base/efile.h"
+#include "base/life.h"
 #include "base/mem.h"
 #include "platform/files.h"
 #include "platform/window.h"
 
 FileLayerState file_State = {-1, 0, 0, 0, 0, 0, {}, -1, nullptr, 0, {}, 0, 0, {}, 0};
+LIFE_OBJECT(LIFE_PROCESS, file_State)
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Fixed-point angles and trigonometry: the sine and arc tangent tables, the
 // integer rotations and lengths.
 #include "base/fix.h"
+#include "base/life.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -18,6 +19,7 @@ struct FixModule {
     uint32_t heading, pitch, roll;
 };
 FixModule fix_Module = {0.0, 1.0, 0.0, 1.0, 0.0, 1.0, 0, 0, 0};
+LIFE_OBJECT(LIFE_PROCESS, fix_Module)
 
 struct SinTable {
     int32_t v[SIN_ENTRIES];
@@ -47,6 +49,7 @@ const int32_t* sinTable() {
     static const SinTable t;
     return t.v;
 }
+LIFE_OBJECT(LIFE_PROCESS, sinTable::t)
 
 uint32_t maskAngle(int32_t angle) {
     return (uint32_t)angle & FIX_ANGLE_MASK;
@@ -160,6 +163,7 @@ const uint16_t* fix_AtanTable(void) {
     static const AtanTable t;
     return t.v;
 }
+LIFE_OBJECT(LIFE_PROCESS, fix_AtanTable::t)
 
 int32_t fix_Sin(int32_t angle) {
     return sinAt(maskAngle(angle), 0);

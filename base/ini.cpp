@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/file.h"
+#include "base/life.h"
 #include "base/mem.h"
 #include "base/text.h"
 
@@ -23,7 +24,9 @@ struct IniSection {
     uint32_t hash;   // of the name (upper case, as a section name is)
 };
 std::vector<char*> ini_Lines;
+LIFE_OBJECT(LIFE_PROCESS, ini_Lines)
 std::vector<IniSection> ini_Sections;
+LIFE_OBJECT(LIFE_PROCESS, ini_Sections)
 
 inline char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 inline bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }

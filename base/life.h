@@ -57,7 +57,8 @@ void life_WatchSet(LifeWatch watch);
 
 // A registered record: its span, its name in its source file and that
 // file's name, and a routine that tells whether it equals a clean record
-// (null for a record of the process, which is never compared).
+// (null for a record of the process and for an object outside the records,
+// which are never compared).
 typedef bool (*LifeClean)(void);
 struct LifeRecord {
     LifeSpan span;
@@ -96,6 +97,18 @@ bool life_RecordClean(void) {
 #define LIFE_PROCESS_RECORD(record)                                                                   \
     __attribute__((constructor)) static void LIFE_JOIN(LifeRecordRegister, __LINE__)(void) {          \
         life_RecordRegister(LIFE_PROCESS, #record, __FILE_NAME__, nullptr);                           \
+    }
+// Registers, next to its definition, a writable object that lies outside the
+// records and outlives the spans it is seen changed in: a cache made once, a
+// log's buffer, a draw routine's scratch words (LIFE_PROCESS), or a word a
+// longer span puts back. A function's static is named as Function::name:
+//     LIFE_OBJECT(LIFE_PROCESS, g_pen)
+// The state test lets it differ where a shorter span ends; every other
+// writable object of the rooms outside the registered records must be back
+// where each span ends. Never compared by the record check.
+#define LIFE_OBJECT(span, object)                                                                     \
+    __attribute__((constructor)) static void LIFE_JOIN(LifeObjectRegister, __LINE__)(void) {          \
+        life_RecordRegister(span, #object, __FILE_NAME__, nullptr);                                   \
     }
 // Registers a reset of a span at start-up (as life_Register does), without
 // an object to hold the result.

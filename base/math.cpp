@@ -1,5 +1,6 @@
 // Float vector and matrix library.
 #include "base/math.h"
+#include "base/life.h"
 #include "platform/timer.h"
 
 #include <cmath>
@@ -29,6 +30,7 @@ struct MathModule {
     uint32_t effectSeed;
 };
 MathModule math_Module = {0, 0, RANDOM_SEED_START, RANDOM_SEED_START, 0, RANDOM_SEED_START, RANDOM_SEED_START};
+LIFE_OBJECT(LIFE_PROCESS, math_Module)
 
 float& at(MathVec3& v, int i) {
     return i == 0 ? v.x : i == 1 ? v.y : v.z;

@@ -483,6 +483,7 @@ int32_t mem_DumpStatsToFile(const char* path) {
 // Named global blocks
 
 static MemGlobalState s_global;
+LIFE_OBJECT(LIFE_PROCESS, s_global)
 static MemGlobalReleaseWatch s_releaseWatch;
 
 // The data starts on a 16-byte boundary behind the header, as for heap blocks.

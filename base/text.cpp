@@ -1,5 +1,6 @@
 // The program's own text formatter and the shared string routines.
 #include "base/text.h"
+#include "base/life.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,7 @@ struct TextFormatRecord {
 };
 
 TextFormatRecord text_Fmt = {0, 0, ' ', ' ', '-', 0, 0, 0, 10, {}};
+LIFE_OBJECT(LIFE_PROCESS, text_Fmt)
 
 const char text_DigitChars[] = "0123456789ABCDEF";
 

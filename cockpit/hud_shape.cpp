@@ -66,6 +66,7 @@ constexpr int32_t kMaxRecords = 4096;
 // The pen, in whole pixels; a shape that starts with a line continues from
 // where the last shape left it.
 FixScreenPoint g_pen = {0, 0};
+LIFE_OBJECT(LIFE_PROCESS, g_pen)
 
 int32_t Sat(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int32_t)v; }
 

@@ -42,6 +42,7 @@ namespace {
 uint8_t g_podVideo = 0;
 // The page of the MFD being drawn.
 MfdPageRecord* g_page = nullptr;
+LIFE_OBJECT(LIFE_PROCESS, g_page)
 // Set once the radar sweep picture has been drawn.
 uint8_t g_sweepValid = 0;
 

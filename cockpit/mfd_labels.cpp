@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/life.h"
 #include "base/text.h"
 #include "cockpit/mfd.h"
 #include "cockpit/vcp.h"
@@ -24,6 +25,7 @@
 #include "world/world_state.h"
 
 char mfd_TitleBuffer[16] = "###############";
+LIFE_OBJECT(LIFE_PROCESS, mfd_TitleBuffer)
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 
+#include "base/life.h"
 #include "net/client_screen.h"
 #include "platform/simlog.h"
 #include "render/view.h"
@@ -77,6 +78,7 @@ MfdPageRecord mfd_PageTable[MFD_PAGE_RECORDS] = {
     Rec(35, 0x27B, {}, 0, 4),
     Rec(36, 0x27D, {}, 0, 4),
 };
+LIFE_OBJECT(LIFE_PROCESS, mfd_PageTable)
 
 #undef AIR_MENU
 #undef GROUND_MENU

@@ -3,6 +3,7 @@
 // lines. Drawn in the 256-unit frame of the enlarged view; the cockpit panel
 // shows only the failure bar of a failed display.
 #include "base/text.h"
+#include "base/life.h"
 #include "cockpit/avionkrx.h"
 #include "cockpit/mfd.h"
 #include "cockpit/mfd_sitpage.h"
@@ -35,6 +36,7 @@ constexpr int32_t kCountAt[kStations][2] = {{14, 155},  {38, 138},  {70, 114},  
                                             {151, 90},  {180, 114}, {213, 138}, {237, 155}};
 
 char g_line[256];
+LIFE_OBJECT(LIFE_PROCESS, g_line)
 
 void Line(const int32_t* a, const int32_t* b, uint8_t colour) {
     draw_ClipLineF(a[0] * 256, a[1] * 256, b[0] * 256, b[1] * 256, colour);

@@ -245,7 +245,9 @@ struct DebriefText {
 };
 constexpr int32_t kDebriefTexts = 256;
 DebriefText g_DebriefShown[kDebriefTexts];
+LIFE_OBJECT(LIFE_PROCESS, g_DebriefShown)
 int32_t g_DebriefShownCount = 0;
+LIFE_OBJECT(LIFE_PROCESS, g_DebriefShownCount)
 
 void Shown(const char* text, int32_t font, int32_t x, int32_t y, int32_t colour) {
     const BitmapFont* f = Font(font);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "base/life.h"
 #include "display/draw_line.h"
 #include "display/draw_local.h"
 #include "display/pal.h"
@@ -10,6 +11,7 @@
 #include "display/vid.h"
 
 uint32_t draw_TintRamp[256];
+LIFE_OBJECT(LIFE_PROCESS, draw_TintRamp)
 
 namespace {
 
@@ -22,6 +24,7 @@ struct BlitExtents {
     int32_t shadeMapRows;
 };
 BlitExtents g_extents;
+LIFE_OBJECT(LIFE_PROCESS, g_extents)
 
 int32_t SourceRows() {
     const uint8_t* p = dsurf_Process.draw_Context.blitSource;
@@ -129,6 +132,7 @@ const uint16_t* From555Table(void) {
     }
     return table;
 }
+LIFE_OBJECT(LIFE_PROCESS, From555Table::madeFrom)
 
 template <int SrcBytes>
 inline uint32_t LoadSrc(const uint8_t* p) {

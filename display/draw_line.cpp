@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/life.h"
 #include "display/draw_local.h"
 #include "display/hw3d.h"
 #include "display/hw3d_draw.h"
@@ -300,6 +301,7 @@ struct BrushState {
     int32_t width, spacing, mode, phase, slot;
 };
 BrushState g_brush = {1, 1, 0, 1, 0};
+LIFE_OBJECT(LIFE_PROCESS, g_brush)
 
 void Brush(int32_t x, int32_t y) {
     const int32_t w = g_brush.width;
@@ -424,6 +426,7 @@ struct MapState {
     float uMin, vMin, uMax, vMax;
 };
 MapState g_map = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 65536, 65536};
+LIFE_OBJECT(LIFE_PROCESS, g_map)
 
 // Mapped and truncated end points; false when they are not numbers a
 // line can take.

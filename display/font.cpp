@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "base/life.h"
 #include "base/mem.h"
 #include "display/draw_fill.h"
 #include "display/dsurf.h"
@@ -16,6 +17,7 @@ FontState font_State = [] {
     for (int32_t i = 0; i < FONT_TAB_STOPS; i++) s.tabStops[i] = (i + 1) * FONT_DEFAULT_TAB_WIDTH;
     return s;
 }();
+LIFE_OBJECT(LIFE_PROCESS, font_State)
 
 namespace {
 
@@ -101,6 +103,7 @@ typedef void (*RowBlitter)(uint8_t*, const uint8_t*, int32_t, const BlitColours&
 
 // The row blitter of the current surface's depth.
 RowBlitter g_rowBlitter = BlitRow<1>;
+LIFE_OBJECT(LIFE_PROCESS, g_rowBlitter)
 
 RowBlitter SelectBlitter(int32_t bytesPerPixel) {
     return bytesPerPixel == 1 ? BlitRow<1> : bytesPerPixel == 2 ? BlitRow<2> : BlitRow<4>;
@@ -204,6 +207,7 @@ int32_t Clamp255(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
 // The scan's glyph-column flags of one band.
 uint8_t g_columnMarks[FONT_MAX_IMAGE_WIDTH];
+LIFE_OBJECT(LIFE_PROCESS, g_columnMarks)
 
 }  // namespace
 

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/life.h"
 #include "display/dsurf.h"
 #include "display/pal.h"
 #include "display/vid.h"
 
 PalHighColour pal_Hc;
+LIFE_OBJECT(LIFE_PROCESS, pal_Hc)
 
 namespace {
 
@@ -125,6 +127,7 @@ void Build555Tables() {
     static uint32_t builds = 0;
     pal_Hc.rgb555Generation = ++builds;
 }
+LIFE_OBJECT(LIFE_PROCESS, Build555Tables::builds)
 
 }  // namespace
 

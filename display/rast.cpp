@@ -19,6 +19,7 @@ LIFE_PROCESS_RECORD(rast_Process)
 namespace {
 
 const SpanTable* g_spanTable = &span_Table8;
+LIFE_OBJECT(LIFE_PROCESS, g_spanTable)
 
 // Corners further out than this (1/128 pixel, about 131000 pixels) are
 // refused: the edge set-up's 64-bit products stay far from overflow.
@@ -42,6 +43,7 @@ struct PolyTriangleRecord {
     SpanParams span;
 };
 PolyTriangleRecord g_tri;
+LIFE_OBJECT(LIFE_PROCESS, g_tri)
 
 // The first whole row at or below y (1/128 pixel): the arithmetic shift
 // rounds down.

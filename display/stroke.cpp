@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/life.h"
 #include "display/draw_line.h"
 #include "display/dsurf.h"
 
 FontStrokeState font_StrokeState;
+LIFE_OBJECT(LIFE_PROCESS, font_StrokeState)
 
 namespace {
 

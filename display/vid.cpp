@@ -89,6 +89,7 @@ struct Video {
 };
 
 Video g;
+LIFE_OBJECT(LIFE_PROCESS, g)
 
 int32_t BytesOf(int32_t bits) { return bits == 24 ? 3 : bits / 8; }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/filetable.h"
+#include "base/life.h"
 #include "input/input_state.h"
 #include "platform/le.h"
 #include "base/mem.h"
@@ -380,6 +381,7 @@ void mnu_BriefTextBuild(void) {
     orf_Free(m);
     mem_Free(scratch);
 }
+LIFE_OBJECT(LIFE_PROCESS, mnu_BriefTextBuild::header)
 
 int32_t mnu_MissionStartPoints(const _ORF* m, uint8_t (*points)[MNU_BRIEF_POINT_SIZE], int32_t max) {
     if (!m || !points || max <= 0) return -1;

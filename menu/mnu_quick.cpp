@@ -6,6 +6,7 @@
 
 #include "base/file.h"
 #include "base/filetable.h"
+#include "base/life.h"
 #include "base/mem.h"
 #include "base/text.h"
 #include "menu/quick.h"
@@ -186,6 +187,7 @@ struct QuickRow {
     MnuTextArea* areaRecord;
 };
 QuickRow g_rows[MNU_QM_ROWS];
+LIFE_OBJECT(LIFE_PROCESS, g_rows)
 
 const char* StringText(MnuContext* c, const char* key) {
     MnuString* s = c ? mnu_StringFind(c, key) : nullptr;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/life.h"
 #include "base/list.h"
 #include "display/dsurf.h"
 #include "display/hw3d.h"
@@ -29,6 +30,7 @@
 #include "world/world_state.h"
 
 RenderObjectState render_Object = {0x60, 0x78, {0, 0x8000, 0}, 0, 0, {}, 0, 0, 0, nullptr};
+LIFE_OBJECT(LIFE_PROCESS, render_Object)
 
 namespace {
 
@@ -56,18 +58,26 @@ struct Collected {
 
 // Per-draw scratch; grows to the largest model drawn and stays.
 std::vector<RenderVertex> g_vertices;
+LIFE_OBJECT(LIFE_PROCESS, g_vertices)
 std::vector<NormalCache> g_normals;
+LIFE_OBJECT(LIFE_PROCESS, g_normals)
 std::vector<FixVec3> g_pivots;
+LIFE_OBJECT(LIFE_PROCESS, g_pivots)
 struct SavedPart {
     int32_t angles[3];
     uint8_t flags;
 };
 std::vector<SavedPart> g_saved;
+LIFE_OBJECT(LIFE_PROCESS, g_saved)
 Collected g_collected[LIST_SORT_PAIRS];
+LIFE_OBJECT(LIFE_PROCESS, g_collected)
 int32_t g_collectedCount = 0;
+LIFE_OBJECT(LIFE_PROCESS, g_collectedCount)
 
 // The model-space eye and light of the object being drawn.
 FixVec3 g_eye = {}, g_lightModel = {};
+LIFE_OBJECT(LIFE_PROCESS, g_lightModel)
+LIFE_OBJECT(LIFE_PROCESS, g_eye)
 
 struct Matrix {
     int64_t fixed[3][3];  // 16.16 with the object's scale (the pivots)
@@ -529,6 +539,7 @@ void MultiPartDraw(ObjectRecord* o, const _PAK_HEADER* model, int32_t levelIndex
         render_Object.hookFirstPart = nullptr;
     }
 }
+LIFE_OBJECT(LIFE_PROCESS, MultiPartDraw::partAt)
 
 bool DrawObject(ObjectRecord* o) {
     if (!o || !o->model) return false;

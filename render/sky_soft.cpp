@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "base/fix.h"
+#include "base/life.h"
 #include "display/dsurf.h"
 #include "display/span.h"
 #include "display/vid.h"
@@ -20,6 +21,7 @@
 #include "render/view.h"
 
 SkySpanState sky_Span = {};
+LIFE_OBJECT(LIFE_PROCESS, sky_Span)
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The triangle path to the rasteriser and the 3D card, and the screen clip
 // passes of the world renderer.
+#include "base/life.h"
 #include "display/rast.h"
 #include "render/tri.h"
 
@@ -21,7 +22,9 @@
 #include "world/world_state.h"
 
 RenderTriangleState render_Tri = {};
+LIFE_OBJECT(LIFE_PROCESS, render_Tri)
 const PatchTriangle* render_CurrentPolygon = nullptr;
+LIFE_OBJECT(LIFE_PROCESS, render_CurrentPolygon)
 
 // The card reads the texture records as its own texture record.
 static_assert(offsetof(PakTextureImage, pixels) == offsetof(_HW3D_TEXTURE, pixels) &&
@@ -224,6 +227,7 @@ void TerrainEntry(int32_t colour, bool probe) {
     }
     Draw(&v[0], &v[1], &v[2], colour);
 }
+LIFE_OBJECT(LIFE_PROCESS, TerrainEntry::tileTexture)
 
 }  // namespace
 

@@ -93,6 +93,8 @@ constinit ViewProcess view_Process = {.view_ModeTable = {
     Mode(kSnapLeft), Mode(kSnapRight), Mode(kSnapBack), Mode(kTargetFromObject),
 }};
 LIFE_PROCESS_RECORD(view_Process)
+// The view being drawn (render/view.h): each frame sets it anew.
+LIFE_OBJECT(LIFE_PROCESS, view_State)
 
 void view_ModeRequest(int32_t mode) {
     if (mode >= 0 && mode < VIEW_MODE_COUNT) view_Process.view_Words.pending = &view_Process.view_ModeTable[mode];

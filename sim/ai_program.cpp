@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/life.h"
 #include "base/math.h"
 #include "platform/simlog.h"
 #include "sim/objmove.h"
@@ -31,6 +32,7 @@ struct Block {
     int32_t Count() const { return static_cast<int32_t>(code.size() / 4); }
 };
 Block g_blocks[3];
+LIFE_OBJECT(LIFE_PROCESS, g_blocks)
 
 int32_t Pc(int32_t block, int32_t index) { return block << 16 | index; }
 int32_t PcBlock(int32_t pc) { return static_cast<int32_t>(static_cast<uint32_t>(pc) >> 16); }
@@ -48,6 +50,7 @@ struct Entry {
     int32_t pc;
 };
 Entry g_entries[AI_PROGRAMS];
+LIFE_OBJECT(LIFE_PROCESS, g_entries)
 Entry g_loadedEntry;
 
 // The built-in block, written by a small assembler with named labels.
@@ -374,6 +377,7 @@ void BuildBuiltins() {
     g_blocks[kBlockBuiltin].code = a.code;
     for (int32_t n = 0; n < AI_PROGRAMS; n++) g_entries[n].pc = Pc(kBlockBuiltin, a.At(kProgramNames[n]));
 }
+LIFE_OBJECT(LIFE_PROCESS, BuildBuiltins::built)
 
 const char* ProgramName(int32_t pc) {
     for (int32_t n = 0; n < AI_PROGRAMS; n++)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/mem.h"
+#include "base/life.h"
 #include "sim/ord.h"
 #include "sim/plane.h"
 #include "sim/sim_state.h"
@@ -80,7 +81,9 @@ constexpr int32_t kFamily1Count = (int32_t)(sizeof kFamily1 / sizeof kFamily1[0]
 // The live hardpoint records: names, stations and launch kinds from the
 // tables; options and mounts filled by the loadout screen.
 OrdHardpoint g_hardpoints[2][kFamily0Count];
+LIFE_OBJECT(LIFE_PROCESS, g_hardpoints)
 bool g_made[2];
+LIFE_OBJECT(LIFE_PROCESS, g_made)
 
 const HardpointSpec* Specs(int32_t family, int32_t* count) {
     *count = family == 1 ? kFamily1Count : kFamily0Count;

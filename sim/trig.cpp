@@ -40,6 +40,7 @@ constexpr uint32_t kMessageSample = 0x20;
 constexpr uint32_t kEventActivate = 19;
 
 int32_t g_phase;
+LIFE_OBJECT(LIFE_PROCESS, g_phase)
 int32_t g_depth;
 // Triggers whose action is running: the events it posts leave them alone.
 int32_t g_active[TRIG_DEPTH_LIMIT];

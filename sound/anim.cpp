@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/file.h"
+#include "base/life.h"
 #include "base/mem.h"
 #include "display/vid.h"
 #include "platform/timer.h"
@@ -93,6 +94,7 @@ struct AnimState {
 };
 
 AnimState g;
+LIFE_OBJECT(LIFE_PROCESS, g)
 void (*g_frameCallback)(void) = nullptr;
 
 void Fail(const char* text) {

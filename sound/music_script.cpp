@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/file.h"
+#include "base/life.h"
 #include "base/mem.h"
 #include "sound/music.h"
 #include "sound/sound_state.h"
@@ -516,6 +517,7 @@ void music_ScriptStep(void) {
     }
     if (sound_Process.music_script.state == MUSIC_SCRIPT_RUNNING) sound_Process.music_script.resume = s.pc;
 }
+LIFE_OBJECT(LIFE_PROCESS, music_ScriptStep::s)
 
 void music_ScriptVarSet(int32_t index, int32_t value) {
     if (!sound_Process.music_script.vars || index < 0 || (uint64_t)index * 4 + 4 > sound_Process.music_script.globalSize) return;

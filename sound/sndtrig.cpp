@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/file.h"
+#include "base/life.h"
 #include "platform/le.h"
 #include "base/mem.h"
 #include "platform/simlog.h"
@@ -18,7 +19,9 @@ namespace {
 
 constexpr uint32_t kRandomStart = 0x2B0749C1u;
 uint32_t g_random = kRandomStart;
+LIFE_OBJECT(LIFE_PROCESS, g_random)
 int32_t g_conditionMask = 6;
+LIFE_OBJECT(LIFE_PROCESS, g_conditionMask)
 bool g_hookInstalled = false;
 
 struct PlayEntry {
@@ -29,6 +32,7 @@ struct PlayEntry {
     int32_t pan;
 };
 PlayEntry g_playList[SNDTRIG_PLAY_LIST];
+LIFE_OBJECT(LIFE_PROCESS, g_playList)
 
 const char* const kTagData = "SNDTRIG DATA";
 const char* const kTagTriggers = "SNDTRIG TRIGGERS";

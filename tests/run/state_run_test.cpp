@@ -7,17 +7,19 @@
 // have ended with all its records clean. This reads no symbol table, so it
 // holds in every build.
 //
-// The state not yet in records: a fresh process (this program started
+// The state outside the records: a fresh process (this program started
 // again) runs the game launched into one flight and back to the menus; at
 // each span's first beginning it copies every room's writable data (the
 // .data and .bss objects of the room libraries' members, found in this
 // program's own symbol table), and at that span's end it compares.
-// Whatever differs must be state that lives longer: the lifetime column of
-// docs/architecture.md's state tables declares it (process, or a span still
-// open at that end). Every writable object of a room must be a registered
-// record or be listed in its module's row, every name of a row must be such
-// an object, and the resets the registry runs must be the ones the page's
-// registry tables name, for their span.
+// Whatever differs must be state that lives longer, and the code says so
+// where the object is defined: a registered record, or an object registered
+// with its lifetime (LIFE_OBJECT, base/life.h) that is the process or a
+// span still open at that end. An object nobody registered must be back
+// where every span ends. The platform layer lies under the spans: its state
+// is the program's. Every registered name must be such an object, and the
+// resets the registry runs must be the ones docs/architecture.md's registry
+// tables name, for their span.
 #include <gtest/gtest.h>
 
 #include <cxxabi.h>
@@ -336,7 +338,7 @@ void Seen(LifeSpan span, int32_t begun, LifeReset reset) {
             const LifeRecord* r = life_RecordGet(i);
             std::string module = r->file;
             module = module.substr(0, module.rfind('.'));
-            fprintf(out, "record\t%s\t%s\n", module.c_str(), r->name);
+            fprintf(out, "record\t%s\t%s\t%d\t%d\n", module.c_str(), r->name, r->span, r->clean != nullptr);
         }
         for (int s = 1; s < LIFE_SPANS; s++) fprintf(out, "span\t%s\t%d\t%d\n", kSpanNames[s], w.begun[s], w.ended[s]);
         for (const std::string& line : w.report) fprintf(out, "%s\n", line.c_str());
@@ -372,23 +374,18 @@ std::vector<std::string> Cells(const std::string& row) {
     return cells;
 }
 
+// The registry's tables of docs/architecture.md: span\treset.
 struct Page {
-    // room/module -> object -> the span whose end puts it back.
-    std::map<std::string, std::map<std::string, int>> state;
-    // span\treset of the registry's tables.
     std::set<std::string> resets;
 };
 
 Page ReadPage(const std::string& text) {
     Page page;
     std::istringstream in(text);
-    std::string line, room, part;
+    std::string line, part;
     while (std::getline(in, line)) {
         if (line.rfind("## ", 0) == 0) {
             part = line;
-            room.clear();
-            const std::vector<std::string> q = test_Quoted(line);
-            if (!q.empty() && !q[0].empty() && q[0].back() == '/') room = q[0].substr(0, q[0].size() - 1);
             continue;
         }
         if (line.rfind("| `", 0) != 0) continue;
@@ -407,45 +404,29 @@ Page ReadPage(const std::string& text) {
                 for (size_t k = 0; k < spans.size(); k++)
                     if (names.size() != spans.size() || i == k)
                         page.resets.insert(std::string(kSpanNames[spans[k]]) + "\t" + names[i]);
-        } else if (!room.empty() && cells.size() >= 3) {
-            const std::vector<std::string> q = test_Quoted(cells[0]);
-            if (q.empty()) continue;
-            std::string module = q[0], owner = room;
-            if (const size_t slash = module.find('/'); slash != std::string::npos) {
-                for (const char* r : kRooms)
-                    if (module.compare(0, slash, r) == 0) owner = r;
-                module = module.substr(module.rfind('/') + 1);
-            }
-            // The lifetime: the row's span, then "; `a`, `b`: span" for the
-            // objects that live longer.
-            std::map<std::string, int>& objects = page.state[owner + "/" + module];
-            const int span = SpanOf(cells[2]);
-            for (const std::string& name : test_Quoted(cells[1])) objects[name] = span;
-            std::istringstream parts(cells[2]);
-            for (std::string p; std::getline(parts, p, ';');) {
-                const size_t colon = p.rfind("`: ");
-                if (colon == std::string::npos) continue;
-                const int longer = SpanOf(p.substr(colon + 3));
-                for (const std::string& name : test_Quoted(p.substr(0, colon + 1))) objects[name] = longer;
-            }
         }
     }
     return page;
 }
 
-// Whether a module's source (room/module.cpp or .h) names an object of its
-// row: the name, or a function static's own name, as a whole word.
+// Whether a module's source (room/module.cpp or .h, in any room) names an
+// object outside the lines that register state: the name, or a function
+// static's own name, as a whole word.
 bool SourceNames(const std::string& module, const std::string& object) {
     const size_t scope = object.rfind("::");
     const std::string word = scope == std::string::npos ? object : object.substr(scope + 2);
     auto wordChar = [](char c) { return isalnum(static_cast<unsigned char>(c)) || c == '_'; };
-    for (const char* ext : {".cpp", ".h"}) {
-        const std::string text = ReadFile(test_SourceDir() + "/" + module + ext);
-        for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
-            if ((at == 0 || !wordChar(text[at - 1])) &&
-                (at + word.size() == text.size() || !wordChar(text[at + word.size()])))
-                return true;
-    }
+    for (const char* room : kRooms)
+        for (const char* ext : {".cpp", ".h"}) {
+            std::istringstream text(ReadFile(test_SourceDir() + "/" + room + "/" + module + ext));
+            for (std::string line; std::getline(text, line);) {
+                if (line.find("LIFE_") != std::string::npos) continue;
+                for (size_t at = line.find(word); at != std::string::npos; at = line.find(word, at + 1))
+                    if ((at == 0 || !wordChar(line[at - 1])) &&
+                        (at + word.size() == line.size() || !wordChar(line[at + word.size()])))
+                        return true;
+            }
+        }
     return false;
 }
 
@@ -472,47 +453,42 @@ TEST(KrxStateRun, EveryRoomPutsItsStateBackWhereItsSpanEnds) {
                                      "KRX_MAXTICKS=1250", "KRX_SIMLOG=" + dir + "/sim.log"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const Page page = ReadPage(ReadFile(test_SourceDir() + "/docs/architecture.md"));
-    ASSERT_FALSE(page.state.empty());
+    ASSERT_FALSE(page.resets.empty());
 
     const std::string text = ReadFile(report);
-    // The registered records: module and name. Their lifetimes are checked
-    // by the record check; they need no row.
-    std::set<std::string> records;
-    {
-        std::istringstream in(text);
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("record\t", 0) == 0) records.insert(line.substr(7));
-    }
-    EXPECT_FALSE(records.empty()) << "no record registered";
+    // What the code registered: module and name, with the span and whether
+    // the record check compares it (a record of a span, whose lifetime that
+    // check holds to in every build).
+    struct Registered {
+        int span = LIFE_PROCESS;
+        bool compared = false;
+    };
+    std::map<std::string, Registered> registered;
+    // A global's name is the program's own: it may be registered beside its
+    // definition in another file than the member the linker took it from
+    // (an inline variable of a header).
+    std::map<std::string, Registered> byName;
+    std::set<std::string> globals;
     std::istringstream in(text);
-    std::string line, unlisted, leaks, resets, stale;
+    std::string line, leaks, resets, stale;
     std::set<std::string> ran, found;
+    std::vector<std::vector<std::string>> differs;
     int spans = 0;
     bool exited = false;
     while (std::getline(in, line)) {
         std::vector<std::string> f;
         std::istringstream words(line);
         for (std::string w; std::getline(words, w, '\t');) f.push_back(w);
-        if (f[0] == "object") {
-            found.insert(f[1] + "/" + f[2] + "\t" + f[3]);
-            if (records.count(f[2] + "\t" + f[3])) continue;
-            auto m = page.state.find(f[1] + "/" + f[2]);
-            if (m == page.state.end() || !m->second.count(f[3]))
-                unlisted += "\n  " + f[1] + "/" + f[2] + ": " + f[3];
+        if (f[0] == "record" && f.size() >= 5) {
+            registered[f[1] + "\t" + f[2]] = byName[f[2]] = {std::stoi(f[3]), f[4] == "1"};
+        } else if (f[0] == "object") {
+            found.insert(f[2] + "\t" + f[3]);
+            if (f[4] == "0") globals.insert(f[3]);
         } else if (f[0] == "span") {
             EXPECT_EQ(f[2] + f[3], "11") << "the span " << f[1] << " did not begin and end in the run";
             spans++;
         } else if (f[0] == "differs") {
-            if (records.count(f[3] + "\t" + f[4])) continue;
-            // Put back no later than the end of the span declared: the
-            // process, or a span that stayed open.
-            const uint32_t open = std::stoul(f[5]);
-            int declared = -1;
-            if (auto m = page.state.find(f[2] + "/" + f[3]); m != page.state.end())
-                if (auto o = m->second.find(f[4]); o != m->second.end()) declared = o->second;
-            if (declared != LIFE_PROCESS && (declared < 0 || !(open & (1u << declared))))
-                leaks += "\n  " + f[2] + "/" + f[3] + ": " + f[4] + " (declared: " +
-                         (declared < 0 ? std::string("none") : kSpanNames[declared]) + ") at the end of the " + f[1];
+            differs.push_back(f);
         } else if (f[0] == "reset") {
             ran.insert(f[1] + "\t" + f[2]);
             if (!page.resets.count(f[1] + "\t" + f[2]))
@@ -523,20 +499,37 @@ TEST(KrxStateRun, EveryRoomPutsItsStateBackWhereItsSpanEnds) {
         }
     }
     EXPECT_TRUE(exited) << "no report from the watched run:\n" << r.err;
+    EXPECT_FALSE(registered.empty()) << "no record registered";
     EXPECT_EQ(spans, LIFE_SPANS - 1);
+    for (const std::vector<std::string>& f : differs) {
+        // span, room, module, object, the spans open from start to end.
+        const Registered* reg = nullptr;
+        if (auto m = registered.find(f[3] + "\t" + f[4]); m != registered.end())
+            reg = &m->second;
+        else if (auto g = byName.find(f[4]); g != byName.end() && globals.count(f[4]))
+            reg = &g->second;
+        if (reg && reg->compared) continue;
+        // Put back no later than the end of the span registered: the
+        // process, or a span that stayed open. What nobody registered
+        // belongs to every span; the platform's state is the program's.
+        const uint32_t open = std::stoul(f[5]);
+        const int declared = f[2] == "platform" ? LIFE_PROCESS : reg ? reg->span : -1;
+        if (declared != LIFE_PROCESS && (declared < 0 || !(open & (1u << declared))))
+            leaks += "\n  " + f[2] + "/" + f[3] + ": " + f[4] + " (registered: " +
+                     (declared < 0 ? std::string("none") : kSpanNames[declared]) + ") at the end of the " + f[1];
+    }
     for (const std::string& named : page.resets)
         if (!ran.count(named)) resets += "\n  " + named.substr(named.find('\t') + 1) + " is in the tables, not run";
-    // A row's name that is no room's writable object: gone, renamed or
+    // A registered name that is no room's writable object: gone, renamed or
     // moved to another module. An optimising compiler may keep an object
     // in a register or fold it away, so a name this build lacks is stale
-    // only when its module's source no longer names it either.
-    for (const auto& [module, objects] : page.state)
-        for (const auto& object : objects)
-            if (!found.count(module + "\t" + object.first) && !SourceNames(module, object.first))
-                stale += "\n  " + module + ": " + object.first;
-    EXPECT_EQ(unlisted, "") << "writable objects neither registered records nor in docs/architecture.md's state tables";
-    EXPECT_EQ(stale, "") << "names in docs/architecture.md's state tables that no room's writable data holds";
-    EXPECT_EQ(leaks, "") << "state that differs where its span ends: a reset missing, or a lifetime to declare";
+    // only when its module's source names it nowhere but in registrations.
+    for (const auto& [name, r] : registered)
+        if (!found.count(name) && !globals.count(name.substr(name.find('\t') + 1)) && !SourceNames(name.substr(0, name.find('\t')), name.substr(name.find('\t') + 1)))
+            stale += "\n  " + name.substr(0, name.find('\t')) + ": " + name.substr(name.find('\t') + 1);
+    EXPECT_EQ(stale, "") << "registered names that no room's writable data holds";
+    EXPECT_EQ(leaks, "") << "state that differs where its span ends: a reset missing, or the object outlives the span "
+                            "and is to be registered with its lifetime next to it (LIFE_OBJECT, base/life.h)";
     EXPECT_EQ(resets, "");
 }
 
