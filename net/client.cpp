@@ -1122,7 +1122,7 @@ void Client_Stop(void) {
     const bool nextLevel = net_Process.client.Client_NextLevel && net_Process.client.Client_RemoteGame && !lost;
     net_Process.client.Client_NextLevel = false;
     net_Process.client.Client_MessageSerial = net_Flight.client.Client.messagePool.serial;
-    net_Flight.client.Client = {};
+    net_Flight.client = {};
     net_Process.client.avion_LinkFlag = 0;
     app_CursorLoadSet(APP_CURSOR_ARROW);
     level_TablesClear();
