@@ -1,6 +1,7 @@
 // The state runner: one state at a time, 40 fixed steps per second of
 // counted timer time, messages pumped before every step.
 #include "base/runner.h"
+#include "base/cvar.h"
 
 #include <cstring>
 
@@ -78,6 +79,11 @@ void app_TimerStopAndNotify(void) {
 }
 
 void app_TimerTickEnable(int32_t flag) { runner_Process.app_KeepRunningFlag.store(flag, std::memory_order_release); }
+
+void app_TimeCompressionReset(void) {
+    cvar_Set(CVAR_TIME_COMPRESSION, 1);
+    runner_Process.app_TickIncrement = 1;
+}
 
 void app_RunnerResetsSet(const AppRunnerResets& resets) { g_resets = resets; }
 

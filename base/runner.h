@@ -57,6 +57,9 @@ uint64_t app_ClockRead(void);
 // 25 ms interval, so simulation time stamps are taken from this.
 uint32_t app_ClockTicks(void);
 
+// Time compression off: the game clock back to real time.
+void app_TimeCompressionReset(void);
+
 void app_StateChainRun(const AppStateRecord* first);
 void app_StateRunFixed(const AppStateRecord* state);
 void app_StateRunVariable(const AppStateRecord* state);

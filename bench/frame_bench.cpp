@@ -1,4 +1,4 @@
-// Whole flight frames (render_Frame) of a fixed scene: the sample terrain
+// Whole flight frames (app_FlightFrame) of a fixed scene: the sample terrain
 // from a fixed camera low over the airfield in the HUD view, the sky with
 // its cloud deck, at 640 x 480 on the headless display: in software in 8 and
 // 16 bits (goal: at least 300 frames a second on one core), and on the
@@ -58,6 +58,7 @@
 #include "terrain_write.h"
 #include "world/level.h"
 #include "world/terrain.h"
+#include "shell/flight_frame.h"
 #include "shell/frame_hooks.h"
 #include "shell/simcalls.h"
 #include "world/world_state.h"
@@ -77,7 +78,7 @@ struct Scene {
         unsetenv("KRX_FRAMEDUMP");
         plat_HarnessReset();
         if (plat_Init() != 0) return;
-        // The frame's passes and the flight model's calls, as start-up hands
+        // The player's view and the flight model's calls, as start-up hands
         // them down.
         app_SimCallsSet();
         app_FrameHooksRegister();
@@ -149,7 +150,7 @@ void BM_SoftwareFrame(benchmark::State& state) {
     sky_ClientLevel.sky_Texture = s.deck.data();
     ObjectRecord plane{};
     PlaceCamera(&plane);
-    for (auto _ : state) render_Frame({});
+    for (auto _ : state) app_FlightFrame({});
     state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
     ForgetCamera();
     otw_CloseDisplay();
@@ -170,7 +171,7 @@ void BM_SoftwareSky(benchmark::State& state) {
     sky_ClientLevel.sky_Texture = s.deck.data();
     ObjectRecord plane{};
     PlaceCamera(&plane);
-    render_Frame({});  // the view's window and scale as the frame sets them
+    app_FlightFrame({});  // the view's window and scale as the frame sets them
     if (!otw_LockSurface()) {
         ForgetCamera();
         otw_CloseDisplay();
@@ -213,7 +214,7 @@ void BM_CardFrame(benchmark::State& state) {
     ObjectRecord plane{};
     PlaceCamera(&plane);
     for (auto _ : state) {
-        render_Frame({});
+        app_FlightFrame({});
         hw3d_Process.hw3d_Descriptor.swap();
     }
     state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);

@@ -8,8 +8,9 @@
 #include "sim/plane.h"
 
 struct ObjectRecord;
-// Marks an object on the sensor image (the terrain pass, per player drawn).
-void avion_SensorMapMark(ObjectRecord* object);
+// Marks on the sensor image the objects the last terrain pass saw, and
+// forgets them (after each terrain pass).
+void avion_SensorMarksTake(void);
 
 // Per-level reset of the cockpit hook.
 void avion_HookResetCall(void);

@@ -6,6 +6,7 @@
 #include "cockpit/avionkrx.h"
 #include "render/frame_hooks.h"
 #include "render/greentable.h"
+#include "render/terrain_draw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -611,16 +612,11 @@ void avionkrx_GlassReflectionRefresh(void) {
 
 // --- sensor image and HUD glass -------------------------------------------
 
-void avion_SensorMapMark(ObjectRecord* object) {
-    if (!object) return;
-    FixVec3 camera;
-    draw_ToCameraSpace(&object->position, &camera);
-    if (camera.z <= 4096) return;
-    FixScreenPoint p;
-    draw_ProjectToScreen(&camera, &p);
-    const int32_t width = dsurf_Process.draw_CurrentSurface.width > 0 ? dsurf_Process.draw_CurrentSurface.width : 1;
-    avion_SensorMarkCell((int32_t)((int64_t)p.x * AVION_SENSOR_SIZE / width),
-                         (int32_t)((int64_t)p.y * AVION_SENSOR_SIZE / width));
+void avion_SensorMarksTake(void) {
+    std::vector<TerrainSensorMark>& marks = terrain_draw_Process.terrain_SensorMarks;
+    for (const TerrainSensorMark& m : marks)
+        avion_SensorMarkCell((int32_t)((int64_t)m.x * AVION_SENSOR_SIZE / m.width), (int32_t)((int64_t)m.y * AVION_SENSOR_SIZE / m.width));
+    marks.clear();
 }
 
 void avion_SensorMarkCell(int32_t x, int32_t y) {

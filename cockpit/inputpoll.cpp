@@ -10,7 +10,7 @@
 
 #include "base/math.h"
 #include "base/runner.h"
-#include "cockpit/frame_hooks.h"
+#include "cockpit/frame_passes.h"
 #include "cockpit/hud.h"
 #include "cockpit/mfd.h"
 #include "cockpit/tacmap.h"

@@ -2,6 +2,7 @@
 // pages, the enlarged MFD view and the MFDs over the out-the-window frame;
 // the threat panel.
 #include "cockpit/mfd.h"
+#include "cockpit/avion.h"
 #include "render/frame_hooks.h"
 
 #include <cmath>
@@ -238,6 +239,7 @@ void mfd_PodVideoDraw(void) {
     terrain_draw_Process.terrain_LantirnPass = 1;
     terrain_DrawFrame();
     terrain_draw_Process.terrain_LantirnPass = 0;
+    avion_SensorMarksTake();
     hw3d_Process.hw3d_Active = card;
     dsurf_Process.draw_CurrentSurface = surface;
     view_Process.view_NearPlane = nearA;

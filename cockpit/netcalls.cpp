@@ -3,6 +3,7 @@
 #include "cockpit/netcalls.h"
 
 #include "cockpit/avion.h"
+#include "cockpit/frame_passes.h"
 #include "cockpit/hud.h"
 #include "cockpit/hud_draw.h"
 #include "cockpit/inputpoll.h"
@@ -27,5 +28,6 @@ NetCockpitCalls cockpit_NetCalls(void) {
     c.missionEnd = tacmap_MissionEnd;
     c.hookReset = avion_HookResetCall;
     c.repeaterClear = hud_RepeaterClear;
+    c.viewReset = cockpit_ViewReset;
     return c;
 }

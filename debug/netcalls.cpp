@@ -8,7 +8,6 @@
 #include "debug/console.h"
 #include "debug/dbgobj.h"
 #include "debug/dbgtext.h"
-#include "debug/frame_hooks.h"
 #include "debug/debug_state.h"
 #include "input/ekey.h"
 #include "net/client.h"
@@ -54,7 +53,6 @@ NetDebugCalls con_NetDebugCalls(void) {
     c.consoleCommand = con_Execute;
     c.cheatCommand = cheat_Command;
     c.textLineAdd = dbg_TextLineAdd;
-    c.overlayTexts = dbg_OverlayTexts;
     c.keysTake = KeysTake;
     c.keysClear = dbg_VirtualKeysClear;
     c.clientPathAdd = ClientPathAdd;

@@ -27,7 +27,3 @@ void dbg_ShowValueLine(int32_t factor) {
 
 void dbg_ShowValue(int32_t factor) { dbg_ShowValueLine(factor); }
 
-void dbg_TimeCompressionReset(void) {
-    cvar_Set(CVAR_TIME_COMPRESSION, 1);
-    runner_Process.app_TickIncrement = 1;
-}

@@ -727,6 +727,7 @@ void Client_BindPlayerObject(void) {
         if (i != VIEW_MODE_MISSILE && i != VIEW_MODE_TARGET)
             view_Process.view_ModeTable[i].viewedObject = net_Process.client.Client_PlayerObject;
     view_Reset();
+    call_IfSet(net_Process.upcalls.net_Cockpit.viewReset);
     // A new player object starts with no screen open.
     net_Process.client_screen.Client_ScreenStateCurrent = net_Process.client_screen.Client_ScreenStatePrevious = nullptr;
     plane_FlightEndClear();
@@ -1050,11 +1051,9 @@ void Client_Draw(void) {
     const ScreenStateEntry* screen = net_Process.client_screen.Client_ScreenStateCurrent;
     // The view mode asked for during the frame is switched to at its end.
     const uint32_t switches = view_Process.view_Words.switches;
-    RenderTexts texts;
-    if (net_Process.upcalls.net_Debug.overlayTexts) net_Process.upcalls.net_Debug.overlayTexts(&texts);
-    render_Frame(RenderFrameInput{ask.gEffectKind, ask.gEffectLevel, ask.shake, ask.endOfFlight, screen,
-                                  screen == &net_Process.client_screen.render_ScreenStateTable[RENDER_SCREEN_DEBRIEF],
-                                  &texts});
+    if (net_Process.upcalls.net_FrameDraw)
+        net_Process.upcalls.net_FrameDraw(RenderFrameInput{ask.gEffectKind, ask.gEffectLevel, ask.shake, ask.endOfFlight, screen,
+                                                           screen == &net_Process.client_screen.render_ScreenStateTable[RENDER_SCREEN_DEBRIEF]});
     Client_MapCloseOnSwitch(switches);
     sim_Flight.plane_player.plane_FrameAsk.shake = 0.0f;
     // A card shows its frame at the swap; its after-swap entry follows.

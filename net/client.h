@@ -114,6 +114,10 @@ int32_t Client_Frame(void);
 // True while the single-player pause holds the flight: the client's objects,
 // its own aircraft among them, stand where they are.
 bool Client_FlightHeld(void);
+// The client's draw: the first draw's clear; while it flies and this process
+// shows the game, the flight's frame (net_FrameDraw) of what the player's
+// flight asks for and the open screen, then the map closed on a view switch,
+// the card's swap and the fade-in.
 void Client_Draw(void);
 void Client_Stop(void);
 // The server goes on to another level while the game goes on: the client

@@ -1,6 +1,6 @@
 // What the network needs of the rooms above it: tables of routines that the
 // cockpit and the console fill and the shell hands down at start-up
-// (app_NetCallsSet). A null entry, or a table never handed down, means
+// (app_NetCallsSet), and the flight's frame (app_FrameHooksRegister). A null entry, or a table never handed down, means
 // nothing to do: the client and the server run, and are tested, without the
 // rooms above them.
 #pragma once
@@ -35,6 +35,9 @@ struct NetCockpitCalls {
     // the reset.
     void (*hookReset)(void);
     void (*repeaterClear)(void);
+    // The cockpit's lists and map pan put back after the view's reset (a
+    // new player object).
+    void (*viewReset)(void);
 };
 
 // The console's part: its commands and cheats typed on the chat line, the
@@ -45,9 +48,6 @@ struct NetDebugCalls {
     int32_t (*consoleCommand)(const char* text);
     int32_t (*cheatCommand)(const char* text);
     void (*textLineAdd)(const char* line);
-    // The text lines the frame draws over the picture (the engine message,
-    // the debug keys and command lines), listed anew for each frame.
-    void (*overlayTexts)(RenderTexts* out);
     // While the debug key list is shown, the keys pressed taken into it.
     void (*keysTake)(void);
     void (*keysClear)(void);
@@ -68,10 +68,14 @@ struct NetDebugCalls {
     void (*textReset)(void);
 };
 
-// The tables handed down (zeroed until then), for the program's run.
+// The tables handed down (zeroed until then), for the program's run, and
+// the flight's frame: the picture the client draws when it draws one (the
+// renderer's passes with the cockpit's and the debug displays' between
+// them; null: the client draws none).
 struct NetUpcallsProcess {
     NetCockpitCalls net_Cockpit{};
     NetDebugCalls net_Debug{};
+    void (*net_FrameDraw)(const RenderFrameInput& in) = nullptr;
 };
 
 // Hand a table down; an empty table ({}) takes it back.

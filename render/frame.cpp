@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "base/call.h"
 #include "base/cvar.h"
 #include "base/life.h"
 #include "display/dsurf.h"
@@ -44,21 +43,6 @@ namespace {
 void FrameFlightForget(void) { frame_Flight = {}; }
 LIFE_RESET(LIFE_FLIGHT, FrameFlightForget, "frame")
 
-bool Locked(void) { return otw_Process.otw_State.locked != 0; }
-
-
-bool WorldWanted(void) {
-    if (view_Process.ViewFlags & VIEW_OPT_PANEL) return view_Process.view_Words.cockpitToCockpit != 0;
-    return true;
-}
-
-// Cockpit hook 4: with panel-first views, or panel views during a change
-// between cockpit views.
-void PanelRedraw(void) {
-    if ((view_Process.ViewFlags & VIEW_OPT_PANEL_FIRST) || ((view_Process.ViewFlags & VIEW_OPT_PANEL) && view_Process.view_Words.cockpitToCockpit))
-        call_IfSet(frame_hooks_Process.render_CockpitHooks.instruments);
-}
-
 void ViewedMark(bool on) {
     ObjectRecord* o = view_Process.ViewedObject;
     if (!o) return;
@@ -78,7 +62,7 @@ bool StarsWanted(void) {
 
 // The terrain and its objects with the world's near plane; the span state
 // takes the level's shade table first.
-void TerrainPass(void) {
+void WorldTerrainPass(void) {
     if (world_Flight.level.level_ShadeTable) {
         frame_Process.render_ShadeTables[0] = frame_Process.render_ShadeTables[1] = world_Flight.level.level_ShadeTable;
         rast_Process.poly_SpanState.shadeTable = world_Flight.level.level_ShadeTable;
@@ -90,7 +74,7 @@ void TerrainPass(void) {
     view_Process.view_NearPlane = near;
 }
 
-void ParticleField(void) {
+void ParticlesPass(void) {
     if (particle_Process.render_ParticleFieldReady && particle_Process.render_ParticleFieldShown) render_ParticleFieldDraw();
 }
 
@@ -98,45 +82,10 @@ void ParticleField(void) {
 // card through the frame locked back from it.
 void BlurWorld(void) {
     if (!cvar_Get(CVAR_BLUR)) return;
-    const bool here = !Locked();
+    const bool here = !render_Locked();
     if (here && !otw_LockSurface()) return;
     pal_BlurView();
     if (here) otw_UnlockSurface();
-}
-
-void HudHookPass(void) {
-    const uint8_t nav = input_Process.actions.inmap_NavOverlay;
-    input_Process.actions.inmap_NavOverlay = 0;
-    if (!Locked()) otw_LockSurface();
-    const int32_t nearA = view_Process.view_NearPlane, nearB = ViewNearDistance;
-    view_Process.view_NearPlane = ViewNearDistance = 0x670;
-    frame_hooks_Flight.hud_ProjectionFlag = 1;
-    call_IfSet(frame_hooks_Process.render_CockpitHooks.hudPass);
-    frame_hooks_Flight.hud_ProjectionFlag = 0;
-    view_Process.view_NearPlane = nearA;
-    ViewNearDistance = nearB;
-    input_Process.actions.inmap_NavOverlay = nav;
-}
-
-// 3D cockpit, HUD hook pass and the MFDs over the frame.
-void CockpitLayers(void) {
-    const int32_t panel = frame_hooks_Flight.vcp_CockpitPanel;
-    if (view_Process.ViewedObject && view_Process.ViewedObject == render_PlayerObject() && (view_Process.ViewFlags & VIEW_OPT_COCKPIT_LAYERS) &&
-        !(view_Process.ViewFlags & VIEW_OPT_HIDE_COCKPIT))
-        call_IfSet(frame_hooks_Process.render_CockpitHooks.cockpit3dPass);
-    HudHookPass();
-    if (view_Process.ViewFlags & VIEW_OPT_COCKPIT_LAYERS) call_IfSet(frame_hooks_Process.render_CockpitHooks.mfdOverlay);
-    frame_hooks_Flight.vcp_CockpitPanel = panel;
-}
-
-void EndOfFlightBookkeeping(void) {
-    if (!frame_Flight.render_EndOfFlight) return;
-    frame_Flight.render_EndNotice = 0;
-    if (!frame_Flight.render_EndStampFlag) {
-        frame_Flight.render_EndStamp = runner_Process.app_TickCount.load(std::memory_order_acquire);
-        frame_Flight.render_EndStampFlag = 1;
-        plat_SimLog("frame", "end of flight state=%d stamp=%u", frame_Flight.render_EndOfFlight, frame_Flight.render_EndStamp);
-    }
 }
 
 // One card vertex of a full-view fill: position in 1/128 pixel.
@@ -174,31 +123,77 @@ int32_t VignetteLevel(void) {
     return frame_Flight.render_GEffectLevel >> 4;
 }
 
-// The first of the view's last rows the 3D cockpit will take whole, with
-// the opaque triangles of its model (gathered from it before the world is
-// drawn, the virtual cursor's hook held back), less one row at its top for
-// a card whose rule on the edges is not quite the software card's; the
-// view's bottom where the cockpit is not drawn, the console's blur reads
-// the world under it, or nothing is taken whole.
-int32_t CockpitCoverTop(void) {
-    const _DRAW_SURFACE& s = otw_Process.otw_State.screen;
-    RenderCockpitHooks& h = frame_hooks_Process.render_CockpitHooks;
-    if (!view_Process.ViewedObject || view_Process.ViewedObject != render_PlayerObject() || !(view_Process.ViewFlags & VIEW_OPT_COCKPIT_LAYERS) ||
-        (view_Process.ViewFlags & VIEW_OPT_HIDE_COCKPIT) || !h.cockpit3dPass || !h.cockpit3dModel || cvar_Get(CVAR_BLUR))
-        return s.clipY2;
-    // This frame's triangles, and the last frame's with the rows they took
-    // (a cockpit that has not moved takes the same rows).
-    RenderCover (&cover)[2] = frame_Process.cover;
-    int32_t (&coverRows)[5] = frame_Process.coverRows;
-    RenderCover& now = cover[0];
+// The frame's working palette starts as the base one: the cloud fog and the
+// glare change some of its entries, and the whole of it is uploaded when they
+// do (the cockpit's inks among them).
+void WorkingPaletteReset(void) {
+    memcpy(frame_Process.render_WorkingPalette, frame_Process.render_BasePalette, sizeof frame_Process.render_WorkingPalette);
+}
+
+}  // namespace
+
+bool render_Locked(void) { return otw_Process.otw_State.locked != 0; }
+
+bool render_WorldWanted(void) {
+    const bool wanted = (view_Process.ViewFlags & VIEW_OPT_PANEL) ? view_Process.view_Words.cockpitToCockpit != 0 : true;
+    frame_Process.render_WorldWanted = wanted ? 1 : 0;
+    return wanted;
+}
+
+// With panel-first views, or panel views during a change between cockpit
+// views.
+bool render_InstrumentsWanted(void) {
+    return (view_Process.ViewFlags & VIEW_OPT_PANEL_FIRST) || ((view_Process.ViewFlags & VIEW_OPT_PANEL) && view_Process.view_Words.cockpitToCockpit);
+}
+
+bool render_CockpitWanted(void) {
+    return view_Process.ViewedObject && view_Process.ViewedObject == render_PlayerObject() && (view_Process.ViewFlags & VIEW_OPT_COCKPIT_LAYERS) &&
+           !(view_Process.ViewFlags & VIEW_OPT_HIDE_COCKPIT);
+}
+
+RenderHudScope render_HudPassStart(void) {
+    RenderHudScope scope{input_Process.actions.inmap_NavOverlay, view_Process.view_NearPlane, ViewNearDistance};
+    input_Process.actions.inmap_NavOverlay = 0;
+    if (!render_Locked()) otw_LockSurface();
+    view_Process.view_NearPlane = ViewNearDistance = 0x670;
+    frame_hooks_Flight.hud_ProjectionFlag = 1;
+    return scope;
+}
+
+void render_HudPassFinish(const RenderHudScope& scope) {
+    frame_hooks_Flight.hud_ProjectionFlag = 0;
+    view_Process.view_NearPlane = scope.nearPlane;
+    ViewNearDistance = scope.nearDistance;
+    input_Process.actions.inmap_NavOverlay = scope.navOverlay;
+}
+
+void render_EndOfFlightMark(void) {
+    if (!frame_Flight.render_EndOfFlight) return;
+    frame_Flight.render_EndNotice = 0;
+    if (!frame_Flight.render_EndStampFlag) {
+        frame_Flight.render_EndStamp = runner_Process.app_TickCount.load(std::memory_order_acquire);
+        frame_Flight.render_EndStampFlag = 1;
+        plat_SimLog("frame", "end of flight state=%d stamp=%u", frame_Flight.render_EndOfFlight, frame_Flight.render_EndStamp);
+    }
+}
+
+bool render_CoverWanted(void) { return render_CockpitWanted() && !cvar_Get(CVAR_BLUR); }
+
+void render_CoverStart(void) {
+    RenderCover& now = frame_Process.cover[0];
     now.count = 0;
     now.full = false;
-    void (*cursor)(void) = h.cursorFrameUpdate;
-    h.cursorFrameUpdate = nullptr;
     render_Tri.cover = &now;
-    h.cockpit3dModel();
+}
+
+// This frame's triangles, and the last frame's with the rows they took (a
+// cockpit that has not moved takes the same rows).
+int32_t render_CoverFinish(void) {
     render_Tri.cover = nullptr;
-    h.cursorFrameUpdate = cursor;
+    const _DRAW_SURFACE& s = otw_Process.otw_State.screen;
+    RenderCover (&cover)[2] = frame_Process.cover;
+    int32_t (&coverRows)[5] = frame_Process.coverRows;
+    const RenderCover& now = cover[0];
     const RenderCover& last = cover[1];
     const int32_t clip[4] = {s.clipX1, s.clipY1, s.clipX2, s.clipY2};
     const size_t corners = (size_t)now.count * sizeof now.x[0];
@@ -211,27 +206,22 @@ int32_t CockpitCoverTop(void) {
     return coverRows[4] < s.clipY2 ? coverRows[4] + 1 : s.clipY2;
 }
 
-// The frame's working palette starts as the base one: the cloud fog and the
-// glare change some of its entries, and the whole of it is uploaded when they
-// do (the cockpit's inks among them).
-void WorkingPaletteReset(void) {
-    memcpy(frame_Process.render_WorkingPalette, frame_Process.render_BasePalette, sizeof frame_Process.render_WorkingPalette);
-}
-
-void CardWorldPass(void) {
+void render_CardWorldStart(void) {
     WorkingPaletteReset();
     if (sky_ClientLevel.sky_InsideCloud || frame_Flight.render_AboveCloudDeck) {
         if (hw3d_Process.hw3d_Descriptor.colourRegister)
             hw3d_Process.hw3d_Descriptor.colourRegister(3, sky_ClientLevel.sky_ClearColour[0], sky_ClientLevel.sky_ClearColour[1], sky_ClientLevel.sky_ClearColour[2]);
         if (hw3d_Process.hw3d_Descriptor.clear) hw3d_Process.hw3d_Descriptor.clear();
     }
-    PanelRedraw();
-    ViewedMark(true);
+}
+
+void render_ViewedObjectHide(void) { ViewedMark(true); }
+
+void render_CardWorld(int32_t coverTop) {
     // The world is drawn only above what the cockpit will cover: the card
     // clips it there (its pixels above are the same however far down the
     // clip reaches).
     const _DRAW_SURFACE& view = otw_Process.otw_State.screen;
-    const int32_t coverTop = CockpitCoverTop();
     const bool covered = coverTop < view.clipY2 && hw3d_Process.hw3d_Descriptor.viewWindow;
     if (covered) hw3d_Process.hw3d_Descriptor.viewWindow(view.clipX1, view.clipY1, view.clipX2, coverTop);
     if (hw3d_Process.hw3d_Active) {
@@ -242,149 +232,58 @@ void CardWorldPass(void) {
     }
     sky_SunDraw();
     if (StarsWanted()) sky_StarFieldDraw();
-    TerrainPass();
+    WorldTerrainPass();
     sky_FogOverlay();
     ViewedMark(false);
-    ParticleField();
+    ParticlesPass();
     if (covered) hw3d_Process.hw3d_Descriptor.viewWindow(view.clipX1, view.clipY1, view.clipX2, view.clipY2);
     BlurWorld();
-    CockpitLayers();
+}
+
+void render_CardWorldFinish(void) {
     render_PaletteApply();
-    const bool wasLocked = Locked();
+    const bool wasLocked = render_Locked();
     if (wasLocked) otw_UnlockSurface();
     sky_LensFlareDraw();
     render_GlareWashCard();
     if (wasLocked) otw_LockSurface();
     render_VignetteCard();
-    render_OverlayPass();
-    EndOfFlightBookkeeping();
 }
 
-void SoftWorldPass(void) {
+void render_SoftWorldStart(void) {
     if (sky_ClientLevel.sky_InsideCloud || frame_Flight.render_AboveCloudDeck) render_FrameBufferFill(sky_ClientLevel.sky_ClearFill);
     WorkingPaletteReset();
-    PanelRedraw();
+}
+
+void render_SoftWorld(void) {
     sky_SoftDraw();
     if (StarsWanted()) sky_StarFieldDraw();
     sky_SunDraw();
     ViewedMark(true);
-    TerrainPass();
+    WorldTerrainPass();
     sky_FogOverlay();
-    ParticleField();
+    ParticlesPass();
     BlurWorld();
     ViewedMark(false);
-    CockpitLayers();
+}
+
+void render_SoftWorldFinish(void) {
     render_PaletteApply();
     sky_LensFlareDraw();
     render_VignetteSoft();
-    render_OverlayPass();
-    EndOfFlightBookkeeping();
 }
 
-// The panel views without the world: the cockpit model, the 2D cockpit view
-// and the cockpit layers over it.
-void PanelLayers(bool card) {
-    const int32_t panel = frame_hooks_Flight.vcp_CockpitPanel;
-    call_IfSet(frame_hooks_Process.render_CockpitHooks.cockpitModelPass);
-    if (card) {
-        if (Locked()) otw_UnlockSurface();
-    } else {
-        render_GlareTint();
-    }
-    call_IfSet(frame_hooks_Process.render_CockpitHooks.panelView, render_PlayerObject());
-    bool lockedHere = false;
-    if (card) {
-        otw_LockSurface();
-    } else if (!Locked()) {
-        otw_LockSurface();
-        lockedHere = true;
-    }
-    HudHookPass();
-    call_IfSet(frame_hooks_Process.render_CockpitHooks.mfdOverlay);
-    otw_LockSurface();
-    frame_hooks_Flight.vcp_CockpitPanel = panel;
-    if (card) {
-        render_VignetteCard();
-    } else {
-        render_VignetteSoft();
-    }
-    render_OverlayPass();
-    if (lockedHere && Locked()) otw_UnlockSurface();
+bool render_OneShotRun(void) {
+    if (!frame_Flight.render_OneShotAction) return false;
+    const int32_t code = frame_Flight.render_OneShotAction;
+    // Cleared first: the action runs once even if it sets a new code.
+    frame_Flight.render_OneShotAction = 0;
+    return code == RENDER_ACTION_SNAPSHOT && render_Screenshot();
 }
 
-// The enlarged MFD view over everything while the navigation overlay is on.
-void NavOverlay(void) {
-    if (!input_Process.actions.inmap_NavOverlay || frame_Flight.render_EjectionSequence) return;
-    frame_Flight.render_LockedHere = 0;
-    if (!Locked()) {
-        otw_LockSurface();
-        frame_Flight.render_LockedHere = 1;
-    }
-    const int32_t panel = frame_hooks_Flight.vcp_CockpitPanel;
-    call_IfSet(frame_hooks_Process.render_CockpitHooks.mfdEnlarged);
-    frame_hooks_Flight.vcp_CockpitPanel = panel;
-    if (frame_Flight.render_LockedHere) {
-        otw_UnlockSurface();
-        frame_Flight.render_LockedHere = 0;
-    }
-}
-
-void PendingViewMode(void) {
+void render_ViewModeSwitch(void) {
     if (view_Process.view_Words.pending) view_ModeSelect();
 }
-
-void CardPath(const RenderFrameInput& in) {
-    frame_hooks_Flight.vcp_CockpitGlass = 0;
-    if (frame_hooks_Flight.tacmap_Shown) {
-        call_IfSet(frame_hooks_Process.render_CockpitHooks.mapDraw);
-    } else {
-        frame_Process.render_WorldWanted = WorldWanted();
-        if (frame_Process.render_WorldWanted)
-            CardWorldPass();
-        else
-            PanelLayers(true);
-        NavOverlay();
-    }
-    frame_Process.render_ScreenCaptured = 0;
-    if (!Locked()) otw_LockSurface();
-    render_ScreenPass(in.screen, in.screenOverEnding);
-    otw_UnlockSurface();
-    if (Locked()) otw_UnlockSurface();
-    render_PanelsAndDrawHooks();
-    PendingViewMode();
-}
-
-void SoftPath(const RenderFrameInput& in) {
-    if (frame_Flight.render_WindowedToggleRequest) {
-        render_WindowedToggle();
-        frame_Flight.render_WindowedToggleRequest = 0;
-    }
-    frame_hooks_Flight.vcp_CockpitGlass = 0;
-    otw_LockSurface();
-    if (Locked() && otw_Process.otw_State.screen.base) {
-        if (frame_hooks_Flight.tacmap_Shown) {
-            call_IfSet(frame_hooks_Process.render_CockpitHooks.mapDraw);
-        } else {
-            frame_Process.render_WorldWanted = WorldWanted();
-            if (frame_Process.render_WorldWanted) {
-                SoftWorldPass();
-                render_GlareTint();
-            } else {
-                PanelLayers(false);
-            }
-            NavOverlay();
-        }
-        frame_Process.render_ScreenCaptured = 0;
-        if (!Locked()) otw_LockSurface();
-        render_ScreenPass(in.screen, in.screenOverEnding);
-        if (!frame_hooks_Flight.tacmap_Shown) render_BorderRowsClear();
-        otw_UnlockSurface();
-    }
-    render_PanelsAndDrawHooks();
-    PendingViewMode();
-}
-
-}  // namespace
 
 int32_t render_FrameRateMeasure(void) {
     const uint32_t now = runner_Process.app_TickCount.load(std::memory_order_acquire);
@@ -403,7 +302,7 @@ int32_t render_FrameRateMeasure(void) {
     return frame_Process.render_FrameRate;
 }
 
-void render_Frame(const RenderFrameInput& in) {
+void render_FrameStart(const RenderFrameInput& in) {
     frame_Flight.render_GEffectKind = in.gEffectKind;
     frame_Flight.render_GEffectLevel = in.gEffectLevel;
     shake_Process.render_ShakeRequest = in.shake;
@@ -411,14 +310,9 @@ void render_Frame(const RenderFrameInput& in) {
     render_FrameRateMeasure();
     frame_Process.render_FrameCounter++;
     render_ShakeApply();
-    frame_Process.overlayTexts = in.overlayTexts;
-    if (hw3d_Process.hw3d_Active)
-        CardPath(in);
-    else
-        SoftPath(in);
-    frame_Process.overlayTexts = nullptr;
-    render_ShakeRemove();
 }
+
+void render_FrameFinish(void) { render_ShakeRemove(); }
 
 void render_FrameBufferFill(uint32_t value) {
     const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
@@ -445,11 +339,6 @@ void render_PaletteApply(void) {
         vid_RealizePalette();
         frame_Flight.render_PaletteFlash = 0;
     }
-}
-
-void render_PanelsAndDrawHooks(void) {
-    call_IfSet(frame_hooks_Process.render_CockpitHooks.panelHitUpdate);
-    otw_PresentFrame();
 }
 
 void render_PixelMode2C(void) {
@@ -523,40 +412,6 @@ void render_TextsDraw(const RenderTexts& texts) {
         else
             font_DrawString(t.text.c_str(), t.font, t.x, t.y, t.colour, t.mode);
     }
-}
-
-void render_OverlayPass(void) {
-    otw_LockIfFlag(0x100);
-    call_IfSet(frame_hooks_Process.render_CockpitHooks.overlay);
-    call_IfSet(frame_hooks_Process.render_CockpitHooks.frameDraw);
-    if (frame_Process.overlayTexts) render_TextsDraw(*frame_Process.overlayTexts);
-}
-
-void render_ScreenPass(const ScreenStateEntry* screen, bool overEnding) {
-    if (frame_Flight.render_OneShotAction) {
-        const int32_t code = frame_Flight.render_OneShotAction;
-        // Cleared first: the action runs once even if it sets a new code.
-        frame_Flight.render_OneShotAction = 0;
-        if (code == RENDER_ACTION_SNAPSHOT) render_Screenshot();
-    }
-    call_IfSet(frame_hooks_Process.render_DebugHooks.screenHead);
-    // Over the ending only the debriefing still draws: a mission left in the
-    // air ejects the pilot, and the player must see its outcome all the same.
-    if (screen && (frame_Flight.render_EndOfFlight == 0 || overEnding)) {
-        bool drew = false;
-        if (screen->draw) {
-            screen->draw();
-            drew = true;
-        } else if (frame_hooks_Process.render_CockpitHooks.screenDraw) {
-            drew = frame_hooks_Process.render_CockpitHooks.screenDraw(screen);
-        }
-        if (drew && !(screen->flags & RENDER_SCREEN_FLAG_FLIGHT_HAT)) frame_Process.render_ScreenCaptured = 1;
-    }
-    if (frame_Flight.render_EndOfFlight == 0) {
-        call_IfSet(frame_hooks_Process.render_CockpitHooks.pages);
-        call_IfSet(frame_hooks_Process.render_DebugHooks.text);
-    }
-    call_IfSet(frame_hooks_Process.render_DebugHooks.screenTail);
 }
 
 void render_BorderRowsClear(void) {

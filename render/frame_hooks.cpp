@@ -1,5 +1,6 @@
-// The tables the rooms above the renderer hand down at start-up, and the
-// cockpit view words the eye routines and the frame share with the cockpit.
+// Where the client keeps the player's object, handed down at start-up, and
+// the cockpit view words the eye routines and the frame share with the
+// cockpit.
 #include "render/frame_hooks.h"
 
 #include "base/life.h"
@@ -17,6 +18,4 @@ LIFE_RESET(LIFE_FLIGHT, FrameHooksFlightForget, "frame_hooks")
 
 }  // namespace
 
-void render_CockpitHooksSet(const RenderCockpitHooks& hooks) { frame_hooks_Process.render_CockpitHooks = hooks; }
-void render_DebugHooksSet(const RenderDebugHooks& hooks) { frame_hooks_Process.render_DebugHooks = hooks; }
 

@@ -349,7 +349,6 @@ void LightSetUp(const ObjectRecord* o) {
 }
 
 void SortedDraw(void) {
-    if (frame_hooks_Process.render_CockpitHooks.cursorFrameUpdate) frame_hooks_Process.render_CockpitHooks.cursorFrameUpdate();
     list_Process.list_SortCountB = g_collectedCount;
     list_SortDescB();
     const bool far = render_Object.far != 0;

@@ -1,6 +1,6 @@
-// World renderer services used outside the renderer: the window-message
-// relay, the in-game screen state's entry as the frame draws it, the frame
-// and the object and triangle drawing entries.
+// World renderer services used outside the renderer: the in-game screen
+// state's entry as the frame draws it, the frame's steps and the object and
+// triangle drawing entries.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -11,20 +11,6 @@
 struct BitmapFont;
 struct ObjectRecord;
 struct PatchTriangle;
-
-// Installs the renderer's message hook (start-up, before the heaps).
-void render_UserMessageHookInstall(void);
-// The hook's routine: -1 does nothing; with bit 31 the value less bit 31
-// goes to the main window for render_UserMessageEventPost, otherwise it is
-// posted as a deferred call.
-void render_UserMessageRelay(int32_t value);
-// Runs on the main thread for a value posted with app_PostRendererMessage:
-// mission trigger event (5, value, 0, 0).
-void render_UserMessageEventPost(uint16_t value);
-// Posts a routine that stores the value and hands it to
-// render_UserMessageEventPost on the main thread.
-void app_PostRendererMessage(int32_t value);
-extern int32_t app_RendererMessageValue;  // the value handed over last
 
 // In-game screen states: the overlay that owns the screen and the keys. The
 // client keeps the table and the open one (net/client_screen.h) and hands
@@ -81,9 +67,7 @@ using RenderTexts = std::vector<RenderText>;
 // (kind 0 none, 1 blackout, any other redout; level 0..0xFFF), the shake it
 // asks for (0 when quiet) and its end (0 flying; 3 after the death
 // sequence); the in-game screen to draw over the picture (null: none) and
-// whether it still draws over the flight's ending (the debriefing does);
-// the text lines the overlay pass draws last, in their order (the engine
-// message and the debug keys and commands; null: none).
+// whether it still draws over the flight's ending (the debriefing does).
 struct RenderFrameInput {
     int32_t gEffectKind;
     int32_t gEffectLevel;
@@ -91,11 +75,58 @@ struct RenderFrameInput {
     int32_t endOfFlight;
     const ScreenStateEntry* screen;
     bool screenOverEnding;
-    const RenderTexts* overlayTexts = nullptr;
 };
-// Composes and presents the flight picture; what it is handed becomes the
-// frame's g-effect, shake request and end-of-flight state.
-void render_Frame(const RenderFrameInput& in);
+
+// The frame's steps. The flight's frame (shell/flight_frame.cpp) takes them
+// in their order and draws the cockpit's and the debug displays' passes
+// between them. The start takes what the frame is handed (the g-effect, the
+// shake request, the end of flight), counts the frame and shakes the view;
+// the finish puts the view back.
+void render_FrameStart(const RenderFrameInput& in);
+void render_FrameFinish(void);
+// Whether the screen surface is locked.
+bool render_Locked(void);
+// Whether the world is drawn (not in the panel views, but while the eye
+// moves between cockpit views); kept in frame_Process.render_WorldWanted.
+bool render_WorldWanted(void);
+// Whether the instruments are drawn before the world (panel-first views,
+// and panel views while the eye moves between cockpit views).
+bool render_InstrumentsWanted(void);
+// Whether the 3D cockpit is drawn over the world: the player's aircraft is
+// viewed with the cockpit layers on and the cockpit shown.
+bool render_CockpitWanted(void);
+// The card's world: the working palette and the cloud's clear, the viewed
+// object hidden as its view asks, the rows the 3D cockpit covers (gathered
+// from its model drawn between the cover's start and finish, when
+// render_CoverWanted; the console's blur needs the world under it), then
+// sky, sun, stars, terrain and objects, fog, particles and blur above the
+// covered rows; after the cockpit layers, the palette, lens flare, glare
+// wash and vignette.
+void render_CardWorldStart(void);
+void render_ViewedObjectHide(void);
+bool render_CoverWanted(void);
+void render_CoverStart(void);
+int32_t render_CoverFinish(void);  // the first covered row, or the view's bottom
+void render_CardWorld(int32_t coverTop);
+void render_CardWorldFinish(void);
+// The software world, in the same steps.
+void render_SoftWorldStart(void);
+void render_SoftWorld(void);
+void render_SoftWorldFinish(void);
+// Around the HUD's pass: the navigation overlay off, the surface locked,
+// the HUD's near plane and projection; the finish puts them back.
+struct RenderHudScope {
+    uint8_t navOverlay;
+    int32_t nearPlane, nearDistance;
+};
+RenderHudScope render_HudPassStart(void);
+void render_HudPassFinish(const RenderHudScope& scope);
+// The end of flight's stamp, at its first frame.
+void render_EndOfFlightMark(void);
+// The screen pass's one-shot action; true when a screenshot was saved.
+bool render_OneShotRun(void);
+// The view mode asked for during the frame, switched to at its end.
+void render_ViewModeSwitch(void);
 
 // The frame's state for a flight, cleared where it ends (the view's reset
 // also clears the ejection flag and the end-of-flight stamp and notice).
@@ -145,8 +176,6 @@ struct FrameProcess {
     // they took whole.
     RenderCover cover[2]{};
     int32_t coverRows[5]{};
-    // The overlay pass's text lines, while a frame draws (null otherwise).
-    const RenderTexts* overlayTexts = nullptr;
 };
 extern FrameProcess frame_Process;
 
@@ -155,22 +184,16 @@ int32_t render_FrameRateMeasure(void);
 // Fills the whole current frame buffer with the 32-bit value.
 void render_FrameBufferFill(uint32_t value);
 void render_PaletteApply(void);
-// The present step: the virtual cursor's panel hit update, then the present.
-void render_PanelsAndDrawHooks(void);
 // The rasteriser's pixel mode 2 or 1, then its state reset.
 void render_PixelMode2C(void);
 void render_PixelMode1C(void);
-// The frame's passes, for the paths and the tests.
+// The frame's tints.
 void render_GlareTint(void);
 void render_VignetteSoft(void);
 void render_VignetteCard(void);
 void render_GlareWashCard(void);
-// The overlay pass; its last part, the text lines handed to the frame.
-void render_OverlayPass(void);
+// The text lines the overlay pass draws last, in their order.
 void render_TextsDraw(const RenderTexts& texts);
-// The screen pass over the frame: the one-shot action, the debug readouts,
-// the screen it is handed, the pages and the debug text.
-void render_ScreenPass(const ScreenStateEntry* screen, bool overEnding);
 void render_BorderRowsClear(void);
 void render_WindowedToggle(void);
 

@@ -15,7 +15,6 @@
 #include "display/pcx.h"
 #include "display/vid.h"
 #include "platform/simlog.h"
-#include "render/frame_hooks.h"
 
 ScreenshotProcess screenshot_Process;
 LIFE_PROCESS_RECORD(screenshot_Process)
@@ -90,14 +89,14 @@ int32_t WritePcx(const _DRAW_SURFACE& s, const char* name) {
 
 }  // namespace
 
-void render_Screenshot(void) {
+bool render_Screenshot(void) {
     ScreenshotProcess& p = screenshot_Process;
     const bool lockedHere = !otw_Process.otw_State.locked || !otw_Process.otw_State.screen.base;
     if (lockedHere) otw_LockSurface();
     const _DRAW_SURFACE& s = otw_Process.otw_State.screen;
     if (!otw_Process.otw_State.locked || !s.base || s.width < 1 || s.height < 1) {
         if (lockedHere && otw_Process.otw_State.locked) otw_UnlockSurface();
-        return;
+        return false;
     }
     snprintf(p.render_ScreenshotName, sizeof p.render_ScreenshotName, "SNAP%04d", (int)p.render_ScreenshotCounter);
     int32_t result;
@@ -112,9 +111,8 @@ void render_Screenshot(void) {
     }
     if (result == 0) {
         snprintf(p.render_ScreenMessage, sizeof p.render_ScreenMessage, "Saved '%s'", p.render_ScreenshotName);
-        if (frame_hooks_Process.render_DebugHooks.textLineAdd) frame_hooks_Process.render_DebugHooks.textLineAdd(p.render_ScreenMessage);
-        plat_SimLog("screen", "%s", p.render_ScreenMessage);
         p.render_ScreenshotCounter++;
     }
     if (lockedHere) otw_UnlockSurface();
+    return result == 0;
 }

@@ -2,8 +2,10 @@
 #pragma once
 #include <cstdint>
 
-// Writes the screen surface to the first free file and adds a "Saved" line.
-void render_Screenshot(void);
+// Writes the screen surface to the first free file and words its "Saved"
+// line (render_ScreenMessage, which the flight's frame adds to the debug
+// text and the log); whether it was written.
+bool render_Screenshot(void);
 
 // The counter, the last file's name and the text of the last line, for the
 // program's run.

@@ -11,7 +11,8 @@
 #include "display/hw3d.h"
 #include "display/pal.h"
 #include "display/project.h"
-#include "render/frame_hooks.h"
+#include "render/draw3d.h"
+#include "render/greentable.h"
 #include "render/object.h"
 #include "render/render.h"
 #include "render/view.h"
@@ -263,7 +264,6 @@ void Pipeline(void) {
 }
 
 // The cockpit's green colour table at the given place; null without one.
-inline uint8_t* GreenTable(uint8_t* const* table) { return table ? *table : nullptr; }
 
 inline uint8_t WaterBit(uint32_t n) {
     return (uint8_t)((world_Process.terrain.depth_Level.waterMap[n >> 3] >> (7 - (n & 7))) & 1);
@@ -306,6 +306,7 @@ void terrain_DrawFrame(void) {
     p.batches = 0;
     p.itemCount = p.itemRead = p.itemRemembered = 0;
     p.frameStamp++;
+    terrain_draw_Process.terrain_SensorMarks.clear();
     if (terrain_draw_Process.terrain_PlayersPlace) terrain_draw_Process.terrain_PlayersPlace();
     p.drawFlags = terrain_draw_Process.terrain_PlainOption ? POLY_TEXTURED : (POLY_JITTER | POLY_TEXTURED);
 
@@ -345,6 +346,21 @@ void terrain_DrawFrame(void) {
     Pipeline();
 }
 
+namespace {
+
+// An object in front of the eye is marked where the screen shows it.
+void SensorMarkQueue(const ObjectRecord* o) {
+    FixVec3 camera;
+    draw_ToCameraSpace(&o->position, &camera);
+    if (camera.z <= 4096) return;
+    FixScreenPoint point;
+    draw_ProjectToScreen(&camera, &point);
+    const int32_t width = dsurf_Process.draw_CurrentSurface.width > 0 ? dsurf_Process.draw_CurrentSurface.width : 1;
+    terrain_draw_Process.terrain_SensorMarks.push_back(TerrainSensorMark{point.x, point.y, width});
+}
+
+}  // namespace
+
 void terrain_PatchObjectsQueue(void) {
     TerrainPass& p = terrain_draw_Process.terrain_Pass;
     TerrainCurrentPatch& c = p.current;
@@ -352,7 +368,7 @@ void terrain_PatchObjectsQueue(void) {
     if (world_Process.terrain.depth_Level.dynamicStamps && world_Process.terrain.depth_Level.dynamicHeads && world_Process.terrain.depth_Level.dynamicStamps[n] == p.frameStamp) {
         RotationLoad();
         for (ObjectRecord* o = world_Process.terrain.depth_Level.dynamicHeads[n]; o; o = o->freeLink) {
-            if (frame_hooks_Process.render_CockpitHooks.sensorMapMark) frame_hooks_Process.render_CockpitHooks.sensorMapMark(o);
+            SensorMarkQueue(o);
             render_ObjectToViewSpace(o);
             o->made = (uint8_t)c.slot;  // the second byte is the object's slot byte here
             if (ItemAppend(o, o->viewPosition.z)) CountdownRaise();
@@ -512,7 +528,7 @@ void terrain_ItemsDraw(void) {
             }
             const uint8_t* remembered = frame_Process.render_ShadeTables[0];
             if (terrain_draw_Process.terrain_LantirnPass) {
-                const uint8_t* green = GreenTable(frame_hooks_Process.render_CockpitHooks.lantirnTerrainGreenTable);
+                const uint8_t* green = greentable_Flight.avionLantirnTerrainGreenTable;
                 rast_Process.poly_SpanState.shadeTable = green;
                 rast_Process.poly_SpanState.blendTable = green;
                 frame_Process.render_ShadeTables[0] = frame_Process.render_ShadeTables[1] = green;
@@ -533,10 +549,10 @@ void terrain_ItemsDraw(void) {
             if (o->drawKind != OBJ_DRAW_NONE) {
                 const uint8_t* remembered = frame_Process.render_ShadeTables[0];
                 if (terrain_draw_Process.terrain_LantirnPass) {
-                    const uint8_t* green = GreenTable(frame_hooks_Process.render_CockpitHooks.lantirnObjectGreenTable);
+                    const uint8_t* green = greentable_Flight.avionLantirnObjectGreenTable;
                     rast_Process.poly_SpanState.shadeTable = green;
                     frame_Process.render_ShadeTables[0] = frame_Process.render_ShadeTables[1] = green;
-                    rast_Process.poly_SpanState.blendTable = GreenTable(frame_hooks_Process.render_CockpitHooks.lantirnTerrainGreenTable);
+                    rast_Process.poly_SpanState.blendTable = greentable_Flight.avionLantirnTerrainGreenTable;
                 }
                 render_ObjectKindDraw(o);
                 if (terrain_draw_Process.terrain_LantirnPass) {
@@ -545,7 +561,6 @@ void terrain_ItemsDraw(void) {
                 }
             }
         }
-        if (frame_hooks_Process.render_CockpitHooks.cursorFrameUpdate) frame_hooks_Process.render_CockpitHooks.cursorFrameUpdate();
         p.itemRead++;
         p.itemCount--;
     }

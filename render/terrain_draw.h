@@ -6,6 +6,7 @@
 // Main thread only; all storage is static (no allocation per frame).
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "base/fix.h"
 #include "display/rast.h"
@@ -96,6 +97,12 @@ struct TerrainPass {
 };
 
 // The terrain pass's state for the program's run, set anew by each pass.
+// An object's point on the screen (as projected, in pixels) and the
+// screen's width.
+struct TerrainSensorMark {
+    int32_t x, y, width;
+};
+
 struct TerrainDrawProcess {
     TerrainPass terrain_Pass{};
     // Vertex and triangle storage of the 24 slots.
@@ -110,6 +117,9 @@ struct TerrainDrawProcess {
     void (*terrain_PlayersPlace)(void) = nullptr;
     // The sort's scratch rows: the new items merged behind the kept ones.
     TerrainItem merged[TERRAIN_ITEMS]{};
+    // Where the last pass saw each object of the patches it drew, for the
+    // cockpit's sensor image (taken after the pass).
+    std::vector<TerrainSensorMark> terrain_SensorMarks;
 };
 extern TerrainDrawProcess terrain_draw_Process;
 

@@ -2,6 +2,7 @@
 // the look angles and distance each mode keeps, and the per-frame tracking
 // that lets the current sub-view's eye routine place the camera.
 #include "render/view.h"
+#include "base/runner.h"
 
 #include <initializer_list>
 
@@ -304,9 +305,8 @@ void view_LookAnglesEase(int32_t playerOnGround) {
 void view_Reset(void) {
     view_Process.logPending = true;
     frame_Process.render_FrameCounter = 0;
-    if (frame_hooks_Process.render_DebugHooks.viewReset) frame_hooks_Process.render_DebugHooks.viewReset();
+    app_TimeCompressionReset();
     frame_hooks_Flight.tacmap_GoalsShown = frame_hooks_Flight.tacmap_KeysShown = 0;
-    if (frame_hooks_Process.render_CockpitHooks.viewReset) frame_hooks_Process.render_CockpitHooks.viewReset();
     frame_Flight.render_EjectionSequence = 0;
     frame_Flight.render_EndStampFlag = frame_Flight.render_EndNotice = 0;
     // A new player object (the next map of a network game) is a new flight.

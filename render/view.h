@@ -201,7 +201,9 @@ int32_t view_ModeCurrentGet(void);
 // Nonzero when the current mode looks at the player's own aircraft.
 int32_t view_ViewedIsPlayer(void);
 
-// Camera state back to its start (client start and stop, level start).
+// Camera state back to its start (client start and stop, level start), and
+// time compression back to real time; the cockpit's pages and map pan are
+// put back by the client beside it.
 void view_Reset(void);
 // At a flight's end: the modes lose their viewed objects (records of the
 // flight's heap) and what the flight made of them (the death and ejection

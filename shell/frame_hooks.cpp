@@ -1,13 +1,12 @@
-// The renderer's frame and view handed what they need of the rooms above
-// the renderer.
+// The client's frame and the renderer's view handed what they need of the
+// rooms above them.
 #include "shell/frame_hooks.h"
 
-#include "cockpit/frame_hooks.h"
-#include "debug/frame_hooks.h"
 #include "net/frame_hooks.h"
+#include "net/net_state.h"
+#include "shell/flight_frame.h"
 
 void app_FrameHooksRegister(void) {
     Client_FrameHooksRegister();
-    cockpit_FrameHooksRegister();
-    dbg_FrameHooksRegister();
+    net_Process.upcalls.net_FrameDraw = app_FlightFrame;
 }

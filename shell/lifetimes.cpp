@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "cockpit/tacmap.h"
-#include "debug/timecomp.h"
+#include "base/runner.h"
 #include "input/inmapfile.h"
 #include "menu/quick.h"
 #include "platform/simlog.h"
@@ -26,7 +26,7 @@ const AppLifetime app_Lifetimes[] = {
     {LIFE_MENUS, mnu_QuickReset, "quick mission screen"},
     // A flight: from the in-flight state's enter to its leave.
     {LIFE_FLIGHT, tacmap_FlightClockReset, "mission result: time flown"},
-    {LIFE_FLIGHT, dbg_TimeCompressionReset, "time compression"},
+    {LIFE_FLIGHT, app_TimeCompressionReset, "time compression"},
     // The server's level: from its load to its stop or reload, which free
     // the level's memory.
     {LIFE_SERVER_LEVEL, tacmap_GoalsForget, "mission goals"},

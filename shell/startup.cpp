@@ -50,6 +50,7 @@
 #include "input/resets.h"
 #include "sim/plane.h"
 #include "sim/sim_state.h"
+#include "sim/usermsg.h"
 
 namespace {
 
@@ -355,7 +356,7 @@ int32_t app_StartEntry(int32_t, int32_t) {
 int32_t app_RunStep(void) {
     app_ProductRecordInit();
     if (!app_DepthCheck()) return -1;
-    render_UserMessageHookInstall();
+    trig_UserMessageHookInstall();
     app_Process.app_Record.runSerial++;
     app_CpuDetect(&app_Process.app_Record.cpuClass, &app_Process.app_Record.fpuPresent, &app_Process.app_Record.mmxPresent);
     app_Process.app_Record.heapMain = 0x1800000;

@@ -21,6 +21,7 @@ class EjectStats : public EjectTest {
 protected:
     // Start-up registers the screens' routines in the client's table.
     const ScopedValue<ScreenStateEntry[RENDER_SCREEN_STATES]> keepScreens_{net_Process.client_screen.render_ScreenStateTable};
+    const ScopedValue<void (*)(const RenderFrameInput&)> keepFrame_{net_Process.upcalls.net_FrameDraw};
     void TablesSet() override {
         test_SimCallsSet();
         app_FrameHooksRegister();

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "cockpit/frame_hooks.h"
+#include "cockpit/frame_passes.h"
 #include "cockpit/hud.h"
 #include "cockpit/tacmap.h"
 #include "fixtures/inputcalls.h"
@@ -61,6 +61,7 @@ protected:
         sound_Process.snd.snd_Running = 0;
         sound_Process.mix.mix_OutputSilence.store(0);
         frame_hooks_Process = {};
+        net_Process.upcalls.net_FrameDraw = nullptr;
         test_InputCallsClear();
         hud_menu_Flight.hud_Paused = 0;
         net_Process.server.Server_Paused = 0;

@@ -93,6 +93,7 @@ protected:
     void TearDown() override {
         dir_.Leave();
         frame_hooks_Process = {};
+        net_Process.upcalls.net_FrameDraw = nullptr;
         test_InputCallsClear();
         world_Flight.level.level_GameData = nullptr;
         runner_Process.app_TickIncrement = 1;

@@ -9,7 +9,7 @@
 #include "debug/cheat.h"
 #include "debug/dbgobj.h"
 #include "debug/dbgtext.h"
-#include "debug/frame_hooks.h"
+#include "debug/frame_passes.h"
 #include "debug/debug_state.h"
 #include "display/dsurf.h"
 #include "display/font.h"

@@ -22,6 +22,7 @@ class ViewEnv : public ViewEnvBase {
 protected:
     // Start-up registers the screens' routines in the client's table.
     const ScopedValue<ScreenStateEntry[RENDER_SCREEN_STATES]> keepScreens_{net_Process.client_screen.render_ScreenStateTable};
+    const ScopedValue<void (*)(const RenderFrameInput&)> keepFrame_{net_Process.upcalls.net_FrameDraw};
     void PlayerSet(ObjectRecord* player) override {
         if (player) app_FrameHooksRegister();
         net_Process.client.Client_PlayerObject = player;

@@ -330,6 +330,7 @@ protected:
         world_ClientLevel.objarray.level_ClientObjectArray = DcbPool{};
         world_ClientLevel.objarray.level_ClientStaticArray = nullptr;
         frame_hooks_Process = {};
+        net_Process.upcalls.net_FrameDraw = nullptr;
         world_Flight.level.level_Models = LevelModelTable{};
         world_Process.terrain.depth_Level = DepthLevel{};
         world_Process.level.level_GameMode = GameModeFlags{};

@@ -19,6 +19,7 @@
 #include "render/frame_hooks.h"
 #include "render/render.h"
 #include "render/terrain_draw.h"
+#include "render/greentable.h"
 #include "render/view.h"
 #include "world/objrec.h"
 #include "terrain_write.h"
@@ -44,10 +45,6 @@ void RecordObject(ObjectRecord* o) {
 }
 
 // The cockpit's side of its frame table.
-std::vector<const ObjectRecord*> g_marked;
-int32_t g_cursorUpdates = 0;
-void Mark(ObjectRecord* o) { g_marked.push_back(o); }
-void CursorUpdate(void) { g_cursorUpdates++; }
 
 }  // namespace
 
@@ -139,8 +136,6 @@ struct TerrainSetup {
         g_triangleShades.clear();
         g_objectShades.clear();
         g_objectBlends.clear();
-        g_marked.clear();
-        g_cursorUpdates = 0;
         terrain_draw_Process.terrain_Pass.itemCount = 0;
         terrain_draw_Process.terrain_Pass.itemRead = 0;
         std::fill(terrain_draw_Process.terrain_Pass.slots, terrain_draw_Process.terrain_Pass.slots + TERRAIN_SLOTS, nullptr);
@@ -151,7 +146,7 @@ struct TerrainSetup {
         world_Process.terrain.depth_Level.waterMap = depth_DryWater();
         draw_SelectSurface(nullptr);
         terrain_draw_Process.terrain_LantirnPass = 0;
-        frame_hooks_Process = {};
+        terrain_draw_Process.terrain_SensorMarks.clear();
     }
     void Variant(int32_t index, int32_t o) {
         uint8_t& b = reference[TERRAIN_PATCHES + index / 2];
@@ -533,30 +528,26 @@ TEST(TerrainItems, QueueingStopsAtTheBufferSize) {
     for (int i = 0; i < 32; i++) EXPECT_EQ(terrain_draw_Process.terrain_PatchTriangles[3][i].queued, 0);
 }
 
-// What the pass needs of the cockpit comes through the cockpit's frame
-// table: the sensor image's mark of each player queued (not of the statics),
-// the virtual cursor's update after each item, and in the night-vision pass
-// the green tables, ground in the terrain's and objects in the objects' over
-// the terrain's, the usual shade table back after each. Without the table
-// nothing is called and the night pass draws with no table.
-TEST(TerrainItems, TheCockpitsTableMarksPlayersMovesTheCursorAndGreensTheNightPass) {
+// For the cockpit's sensor displays the pass keeps where it saw each player
+// it queued (not the statics, nor a player behind the eye), and the
+// night-vision pass draws with the flight's green tables, ground in the
+// terrain's and objects in the objects' over the terrain's, the usual shade
+// table back after each. Without the tables the night pass draws with none.
+TEST(TerrainItems, PlayersSeenAreKeptForTheSensorAndTheNightPassDrawsInGreens) {
     TerrainSetup t;
     Camera(kMid, 0x1000000, kMid - 0x4000000, 0);
     uint8_t terrainGreen[1] = {}, objectGreen[1] = {}, usual[1] = {};
-    uint8_t* terrainTable = terrainGreen;
-    uint8_t* objectTable = objectGreen;
-    RenderCockpitHooks hooks = {};
-    hooks.sensorMapMark = Mark;
-    hooks.cursorFrameUpdate = CursorUpdate;
-    hooks.lantirnTerrainGreenTable = &terrainTable;
-    hooks.lantirnObjectGreenTable = &objectTable;
-    ObjectRecord player{}, building{};
-    player.state = building.state = 1;
-    player.drawKind = building.drawKind = OBJ_DRAW_OBJECT;
+    const ScopedValue keepGreens(greentable_Flight);
+    ObjectRecord player{}, behind{}, building{};
+    player.state = behind.state = building.state = 1;
+    player.position = FixWorldPos{kMid, 0x1000000, kMid};
+    behind.position = FixWorldPos{kMid, 0x1000000, kMid - 0x8000000};
+    player.drawKind = behind.drawKind = building.drawKind = OBJ_DRAW_OBJECT;
     for (int32_t night : {0, 1}) {
         for (bool table : {true, false}) {
             SCOPED_TRACE(::testing::Message() << "night " << night << ", table " << table);
-            render_CockpitHooksSet(table ? hooks : RenderCockpitHooks{});
+            greentable_Flight.avionLantirnTerrainGreenTable = table ? terrainGreen : nullptr;
+            greentable_Flight.avionLantirnObjectGreenTable = table ? objectGreen : nullptr;
             terrain_draw_Process.terrain_LantirnPass = night;
             frame_Process.render_ShadeTables[0] = frame_Process.render_ShadeTables[1] = usual;
             rast_Process.poly_SpanState.shadeTable = rast_Process.poly_SpanState.blendTable = usual;
@@ -564,11 +555,11 @@ TEST(TerrainItems, TheCockpitsTableMarksPlayersMovesTheCursorAndGreensTheNightPa
             g_objectShades.clear();
             g_objectBlends.clear();
             g_drawnObjects.clear();
-            g_marked.clear();
-            g_cursorUpdates = 0;
+            terrain_draw_Process.terrain_SensorMarks.clear();
             terrain_draw_Process.terrain_Pass.frameStamp = 77;
             Current(64, 64, 1);
-            player.freeLink = building.freeLink = nullptr;
+            player.freeLink = &behind;
+            behind.freeLink = building.freeLink = nullptr;
             world_Process.terrain.depth_Level.dynamicHeads[64 * 128 + 64] = &player;
             world_Process.terrain.depth_Level.dynamicStamps[64 * 128 + 64] = 77;
             world_Process.terrain.depth_Level.staticHeads[64 * 128 + 64] = &building;
@@ -577,10 +568,13 @@ TEST(TerrainItems, TheCockpitsTableMarksPlayersMovesTheCursorAndGreensTheNightPa
             const int32_t items = terrain_draw_Process.terrain_Pass.itemCount;
             ASSERT_GT(items, 2);
             terrain_ItemsDraw();
-            ASSERT_EQ(g_drawnObjects.size(), 2u);
-            ASSERT_EQ((int32_t)g_triangleShades.size(), items - 2);
-            EXPECT_EQ(g_marked, table ? std::vector<const ObjectRecord*>{&player} : std::vector<const ObjectRecord*>{});
-            EXPECT_EQ(g_cursorUpdates, table ? items : 0);
+            ASSERT_EQ(g_drawnObjects.size(), 3u);
+            ASSERT_EQ((int32_t)g_triangleShades.size(), items - 3);
+            // The player ahead, on the screen's middle column.
+            const std::vector<TerrainSensorMark>& marks = terrain_draw_Process.terrain_SensorMarks;
+            ASSERT_EQ(marks.size(), 1u);
+            EXPECT_EQ(marks[0].width, 640);
+            EXPECT_NEAR(marks[0].x, 320, 2);
             const uint8_t* ground = night ? (table ? terrainGreen : nullptr) : usual;
             const uint8_t* objects = night ? (table ? objectGreen : nullptr) : usual;
             for (const uint8_t* shade : g_triangleShades) EXPECT_EQ(shade, ground);

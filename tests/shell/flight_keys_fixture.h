@@ -53,6 +53,7 @@ protected:
     void TearDown() override {
         InputTest::TearDown();
         frame_hooks_Process = {};
+        net_Process.upcalls.net_FrameDraw = nullptr;
         test_InputCallsClear();
     }
 };

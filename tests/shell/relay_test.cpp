@@ -17,6 +17,7 @@
 #include "shell/wndproc.h"
 #include "sim/sim_state.h"
 #include "sim/trig.h"
+#include "sim/usermsg.h"
 #include "sound/sample_release.h"
 #include "sound/snd.h"
 
@@ -43,6 +44,7 @@ protected:
         app_Process.app_UserMessageHook = nullptr;
         app_PumpsSet({});
         frame_hooks_Process = {};
+        net_Process.upcalls.net_FrameDraw = nullptr;
         plat_Shutdown();
         app_Process.app_MainHwnd = 0;
     }
@@ -54,8 +56,8 @@ void Released(uint32_t user) { g_released = user; }
 TEST_F(RelayTest, ThreeValuePaths) {
     // The shell's pumps, as start-up hands them down.
     app_PumpsSet({app_ShellPumpEx, app_ShellPump});
-    render_UserMessageHookInstall();
-    ASSERT_EQ(app_Process.app_UserMessageHook, render_UserMessageRelay);
+    trig_UserMessageHookInstall();
+    ASSERT_EQ(app_Process.app_UserMessageHook, trig_UserMessageRelay);
     // -1: nothing posted.
     app_RendererMessageValue = 0;
     sim_ServerLevel.trig.trig_Event = TriggerEvent{};

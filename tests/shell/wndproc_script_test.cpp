@@ -36,11 +36,11 @@ uint32_t g_frame = 0;
 int g_dialogChosen = -1, g_dialogAgain = -1;
 char g_dialogTitle[64];
 
-void Enter() {
+void ScriptEnter() {
     input_Process.mouse.app_MouseTrack.tracking = 1;
 }
 
-int32_t Frame() {
+int32_t ScriptFrame() {
     g_frame++;
     while (uint32_t e = app_KeyQueuePop()) g_keys.push_back({g_frame, e});
     const AppMouseTrack& t = input_Process.mouse.app_MouseTrack;
@@ -56,7 +56,7 @@ int32_t Frame() {
     return g_frame == 14;
 }
 
-const AppStateRecord kState = {Enter, Frame, nullptr, nullptr, 0};
+const AppStateRecord kState = {ScriptEnter, ScriptFrame, nullptr, nullptr, 0};
 
 class WndProcScriptTest : public ::testing::Test {
 protected:

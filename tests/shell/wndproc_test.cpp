@@ -10,6 +10,7 @@
 #include "base/mem.h"
 #include "input/input_state.h"
 #include "render/render.h"
+#include "sim/usermsg.h"
 #include "sound/sample_release.h"
 #include "display/hw3d.h"
 #include "display/otw.h"

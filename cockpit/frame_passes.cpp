@@ -1,8 +1,7 @@
-// The cockpit's part of the frame: its passes, handed down to the renderer
-// at start-up, and its screens: drawn in the frame's screen pass and keyed
-// from the flight's input poll.
-#include "cockpit/frame_hooks.h"
-#include "render/greentable.h"
+// The cockpit's part of the frame: its passes, which the flight's frame
+// calls in their order, and its screens: drawn in the frame's screen pass and
+// keyed from the flight's input poll.
+#include "cockpit/frame_passes.h"
 
 #include "cockpit/avion.h"
 #include "cockpit/hud.h"
@@ -17,13 +16,9 @@
 #include "sim/obj.h"
 #include "sim/plane.h"
 #include "sim/sim_state.h"
-#include "sim/trig.h"
 
-namespace {
-
-// The overlay pass's cockpit part: the labels and the status banner (they
-// share one condition), then the score lines.
-void Overlay(void) {
+// The labels and the status banner share one condition.
+void cockpit_OverlayPass(void) {
     if (!net_Process.client_screen.Client_ScreenStateCurrent && net_Process.client.Client_PlayerObject && net_Process.client.Client_PlayerObject->hitPoints > 0) {
         hud_ObjectLabelsDraw();
         hud_StatusBannerDraw();
@@ -31,8 +26,7 @@ void Overlay(void) {
     if (tacmap_page_Flight.tacmap_ScoreShown) tacmap_PlayerScoresDraw();
 }
 
-// The screen pass's pages while flying.
-void Pages(void) {
+void cockpit_Pages(void) {
     if (frame_hooks_Flight.tacmap_GoalsShown)
         tacmap_GoalsPageDraw();
     else if (frame_hooks_Flight.tacmap_KeysShown)
@@ -41,29 +35,21 @@ void Pages(void) {
     if (tacmap_page_Flight.tacmap_RecentShown) hud_RepeaterDraw();
 }
 
-// A new flight (and a mission flown again): the lists closed, and the map's
-// pan back on the aircraft, whose offset from it would show the new flight's
-// map somewhere else. The zoom is kept, as from one opening to the next.
-void ViewReset(void) {
+// The map's pan goes back on the aircraft, whose offset from it would show
+// the new flight's map somewhere else. The zoom is kept, as from one opening
+// to the next.
+void cockpit_ViewReset(void) {
     tacmap_page_Flight.tacmap_ScoreShown = tacmap_page_Flight.tacmap_PlayerListShown = tacmap_page_Flight.tacmap_RecentShown = 0;
     tacmap_map_Process.tacmap_Map.panX = tacmap_map_Process.tacmap_Map.panZ = 0;
 }
 
-void HudPass(void) { plane_HookHud(0); }
+void cockpit_HudPass(void) { plane_HookHud(0); }
 
-// The aircraft's frame-draw hook, while it flies.
-void FrameDraw(void) {
+void cockpit_AircraftFrameDraw(void) {
     if (sim_Flight.plane.plane_Current && (sim_Flight.plane.plane_Current->flags & PLANE_FLYING)) plane_HookFrameDraw(0);
 }
 
-// A renderer message posted to the main thread: mission trigger event
-// (5, value, 0, 0).
-void UserEvent(uint16_t value) {
-    sim_ServerLevel.trig.trig_Event = TriggerEvent{};
-    sim_ServerLevel.trig.trig_Event.type = 5;
-    sim_ServerLevel.trig.trig_Event.id = value;
-    trig_PostEvent();
-}
+namespace {
 
 // The cockpit's screen states by number: their draw and key routines (the
 // client's table holds their flags, and the chat line's own routines).
@@ -88,14 +74,14 @@ const CockpitScreen kScreens[RENDER_SCREEN_STATES] = {
     {nullptr, tacmap_PanKeys},                         // map panning
 };
 
-bool ScreenDraw(const ScreenStateEntry* open) {
+}  // namespace
+
+bool cockpit_ScreenDraw(const ScreenStateEntry* open) {
     void (*draw)(void) = kScreens[Client_ScreenStateNumber(open)].draw;
     if (!draw) return false;
     draw();
     return true;
 }
-
-}  // namespace
 
 void cockpit_ScreenStateKeys(void) {
     const ScreenStateEntry* open = net_Process.client_screen.Client_ScreenStateCurrent;
@@ -106,29 +92,4 @@ void cockpit_ScreenStateKeys(void) {
     }
     void (*keys)(void) = kScreens[Client_ScreenStateNumber(open)].keys;
     if (keys) keys();
-}
-
-void cockpit_FrameHooksRegister(void) {
-    RenderCockpitHooks h = {};
-    h.mapDraw = tacmap_Draw;
-    h.cockpit3dPass = vcp_Cockpit3dPass;
-    h.cockpit3dModel = vcp_Cockpit3dModel;
-    h.cockpitModelPass = vcp_CockpitModelPass;
-    h.instruments = avion_InstrumentsHookCall;
-    h.mfdOverlay = avion_MfdOverlayHookCall;
-    h.mfdEnlarged = avion_MfdEnlargedHookCall;
-    h.panelView = avion_PanelViewHookCall;
-    h.overlay = Overlay;
-    h.screenDraw = ScreenDraw;
-    h.pages = Pages;
-    h.panelHitUpdate = vcursor_PanelHitUpdate;
-    h.cursorFrameUpdate = vcursor_FrameUpdate;
-    h.viewReset = ViewReset;
-    h.sensorMapMark = avion_SensorMapMark;
-    h.lantirnTerrainGreenTable = &greentable_Flight.avionLantirnTerrainGreenTable;
-    h.lantirnObjectGreenTable = &greentable_Flight.avionLantirnObjectGreenTable;
-    h.hudPass = HudPass;
-    h.frameDraw = FrameDraw;
-    h.userEvent = UserEvent;
-    render_CockpitHooksSet(h);
 }

@@ -1,4 +1,4 @@
-// The frame composition's tests: a 640 x 480 headless display at 8 or 16
+// The flight frame's tests: a 640 x 480 headless display at 8 or 16
 // bits in a test folder of its own, colour tables that keep every colour
 // index apart (and off black), the sample terrain and a camera over it.
 #pragma once
@@ -26,6 +26,7 @@
 #include "world/terrain.h"
 #include "render/frame_hooks.h"
 #include "render/terrain_draw.h"
+#include "shell/flight_frame.h"
 #include "fixtures/scoped.h"
 #include "world/world_state.h"
 

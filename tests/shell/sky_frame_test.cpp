@@ -41,7 +41,7 @@ TEST_F(FrameTest, SkyAboveTheHorizonGroundBelow) {
         Camera(plane);
         FillScreen(0);
         otw_UnlockSurface();
-        render_Frame({});
+        app_FlightFrame({});
         const std::vector<uint32_t> f = LastFrame();
         ASSERT_EQ(f.size(), 640u * 480u);
         int64_t skyUpper = 0, skyLower = 0, litLower = 0;

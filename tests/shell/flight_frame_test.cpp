@@ -1,6 +1,7 @@
-// Frame composition: the frame rate, the world-wanted rule, the one-shot
-// screenshot action, the tints and their clamps, the screen shake and the
-// screen pass.
+// The flight's frame: the frame rate, the world-wanted rule, the one-shot
+// screenshot action, the tints and their clamps, the screen shake, the
+// overlay's text lines, the screen pass and the card's world clip under the
+// 3D cockpit.
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -18,6 +19,8 @@
 #include "base/runner.h"
 #include "render/frame_hooks.h"
 #include "render/screenshot.h"
+#include "debug/debug_state.h"
+#include "net/net_state.h"
 #include "render/tri.h"
 #include "base/cvar.h"
 #include "fixtures/scoped.h"
@@ -68,7 +71,7 @@ TEST_F(FrameTest, PanelViewWithoutCockpitChangeDrawsNoWorld) {
         otw_UnlockSurface();
         view_Process.ViewFlags = c.flags;
         view_Process.view_Words.cockpitToCockpit = c.cockpitToCockpit;
-        render_Frame({});
+        app_FlightFrame({});
         EXPECT_EQ(frame_Process.render_WorldWanted, c.world ? 1 : 0) << c.flags;
         int64_t upper, lower;
         Halves(LastFrame(), &upper, &lower);
@@ -88,9 +91,9 @@ TEST_F(FrameTest, SnapshotRunsOnceAndTakesTheFirstFreeNumber) {
         FillScreen(bytes == 2 ? 0xF800F800u : 0x2A2A2A2Au);  // red / index 42
         otw_UnlockSurface();
         frame_Flight.render_OneShotAction = 3;
-        render_Frame({});
+        app_FlightFrame({});
         EXPECT_EQ(frame_Flight.render_OneShotAction, 0);
-        render_Frame({});  // the action is not run again
+        app_FlightFrame({});  // the action is not run again
         ASSERT_TRUE(std::filesystem::exists(n0)) << n0;
         EXPECT_FALSE(std::filesystem::exists(n1));
         EXPECT_EQ(screenshot_Process.render_ScreenshotCounter, counter + 1);
@@ -111,14 +114,14 @@ TEST_F(FrameTest, SnapshotRunsOnceAndTakesTheFirstFreeNumber) {
         FillScreen(0);
         otw_UnlockSurface();
         frame_Flight.render_OneShotAction = 3;
-        render_Frame({});
+        app_FlightFrame({});
         EXPECT_TRUE(std::filesystem::exists(n1));
         EXPECT_EQ(ReadFile(n0.c_str()), first);
         EXPECT_EQ(std::string(screenshot_Process.render_ScreenMessage), "Saved '" + n1 + "'");
         // A new run's counter starts again, yet existing files stay.
         screenshot_Process.render_ScreenshotCounter = 0;
         frame_Flight.render_OneShotAction = 3;
-        render_Frame({});
+        app_FlightFrame({});
         EXPECT_TRUE(std::filesystem::exists(n2));
         EXPECT_EQ(ReadFile(n0.c_str()), first);
         otw_CloseDisplay();
@@ -208,33 +211,31 @@ TEST_F(FrameTest, ShakeMovesTheCentreAndIsUndoneAfterTheFrame) {
     otw_UnlockSurface();
     // A whole frame shakes as it is handed, puts the centre back and drops
     // the request.
-    render_Frame(RenderFrameInput{0, 0, 1.0f, 0});
+    app_FlightFrame(RenderFrameInput{0, 0, 1.0f, 0});
     EXPECT_EQ(shake_Process.render_ShakeRequest, 0.0f);
     EXPECT_EQ(otw_Process.otw_State.screen.centreXF, screenBefore.centreXF);
     EXPECT_EQ(otw_Process.otw_State.screen.viewX, screenBefore.viewX);
 }
 
-// The text lines handed to a frame are drawn over the picture where they
-// say, and only in that frame; a line without a font draws nothing.
-TEST_F(FrameTest, HandedTextLinesDrawOverThePictureOfTheirFrame) {
+// The engine message is drawn over the picture where it says, a token a
+// line, and only while it is set; without the level's font nothing is drawn.
+TEST_F(FrameTest, EngineMessageDrawsOverThePictureWhileSet) {
     Open(1);
     TestFont scanned;
     ASSERT_EQ(scanned.Make(), 0);
-    BitmapFont& font = scanned.font;
     const ScopedValue keepSlots(dsurf_Process.draw_Context.slots);
     for (int32_t slot : {10, 15}) dsurf_Process.draw_Context.slots[slot].index = (uint8_t)(0x40 + slot * 8);
-    const RenderTexts texts = {
-        {&font, 100, 200, 15, FONT_MODE_ONE_COLOUR, true, "ABC"},
-        {&font, 100, 216, 10, FONT_MODE_ONE_COLOUR, false, "D"},
-        {nullptr, 300, 300, 15, FONT_MODE_ONE_COLOUR, false, "NONE"},
-    };
-    auto frame = [](const RenderTexts* t) {
+    const ScopedValue keepFont(world_Flight.level.level_Fonts[0], &scanned.font);
+    const ScopedValue keepMessage(debug_Process.cheat.dbg_EngineMessage, static_cast<char*>(nullptr));
+    static char text[] = "ABC D";
+    auto frame = [](char* message) {
+        debug_Process.cheat.dbg_EngineMessage = message;
         FillScreen(0);
         otw_UnlockSurface();
-        render_Frame(RenderFrameInput{0, 0, 0.0f, 0, nullptr, false, t});
+        app_FlightFrame({});
         return LastFrame();
     };
-    const std::vector<uint32_t> plain = frame(nullptr), lined = frame(&texts);
+    const std::vector<uint32_t> plain = frame(nullptr), lined = frame(text);
     ASSERT_EQ(plain.size(), 640u * 480u);
     ASSERT_EQ(lined.size(), plain.size());
     int32_t changed = 0;
@@ -242,98 +243,48 @@ TEST_F(FrameTest, HandedTextLinesDrawOverThePictureOfTheirFrame) {
         for (int32_t x = 0; x < 640; x++)
             if (plain[(size_t)y * 640 + x] != lined[(size_t)y * 640 + x]) {
                 changed++;
-                EXPECT_TRUE(x >= 100 && x < 160 && y >= 200 && y < 232) << x << "," << y;
+                EXPECT_TRUE(x >= 10 && x < 80 && y >= 10 && y < 48) << x << "," << y;
             }
     EXPECT_GT(changed, 0);
-    EXPECT_EQ(frame_Process.overlayTexts, nullptr);
     EXPECT_EQ(frame(nullptr), plain);
+    world_Flight.level.level_Fonts[0] = nullptr;
+    EXPECT_EQ(frame(text), plain);
 }
 
 // Captures the screen: a draw routine marks the frame captured unless the
 // entry leaves the hat switch to flight (flag value 2). An entry without a
 // routine of its own is the cockpit's to draw, and captures only when the
-// cockpit drew it.
+// cockpit drew it (its player list; the ejection has keys alone).
 int g_screenDraws = 0;
 void CountingDraw(void) { g_screenDraws++; }
-const ScreenStateEntry* g_cockpitScreen = nullptr;
-bool CockpitScreenDraw(const ScreenStateEntry* open) {
-    if (open != g_cockpitScreen) return false;
-    g_screenDraws++;
-    return true;
-}
 
 TEST_F(FrameTest, ScreenPassDrawsTheCurrentStateUntilTheFlightEnds) {
     Open(1);
     // The entries as the client's table has them (flags 0, 3 and 1).
-    ScreenStateEntry screens[RENDER_SCREEN_STATES] = {};
+    const ScopedValue<ScreenStateEntry[RENDER_SCREEN_STATES]> keepScreens{net_Process.client_screen.render_ScreenStateTable};
+    ScreenStateEntry* screens = net_Process.client_screen.render_ScreenStateTable;
+    for (int32_t n = 0; n < RENDER_SCREEN_STATES; n++) screens[n] = ScreenStateEntry{};
     screens[7] = ScreenStateEntry{CountingDraw, nullptr, 0};
     screens[6] = ScreenStateEntry{CountingDraw, nullptr, 3};
     screens[RENDER_SCREEN_DEBRIEF] = ScreenStateEntry{CountingDraw, nullptr, 1};
     // The cockpit's: a page it draws, and the ejection's keys alone.
-    screens[8] = ScreenStateEntry{nullptr, nullptr, 0};
+    screens[RENDER_SCREEN_PLAYER_LIST] = ScreenStateEntry{nullptr, nullptr, 0};
     screens[RENDER_SCREEN_EJECT] = ScreenStateEntry{nullptr, nullptr, 1};
-    g_cockpitScreen = &screens[8];
-    RenderCockpitHooks cockpit = {};
-    cockpit.screenDraw = CockpitScreenDraw;
-    render_CockpitHooksSet(cockpit);
     // Over the ending only the debriefing still draws.
     struct Case {
         int32_t state, endOfFlight;
         int draws;
         uint8_t captured;
     } cases[] = {{7, 0, 1, 1}, {6, 0, 1, 0}, {7, 3, 0, 0}, {6, 3, 0, 0}, {RENDER_SCREEN_DEBRIEF, 3, 1, 1}, {0, 0, 0, 0},
-                 {8, 0, 1, 1}, {8, 3, 0, 0}, {RENDER_SCREEN_EJECT, 0, 0, 0}};
+                 {RENDER_SCREEN_PLAYER_LIST, 0, 0, 1}, {RENDER_SCREEN_PLAYER_LIST, 3, 0, 0}, {RENDER_SCREEN_EJECT, 0, 0, 0}};
     for (const Case& c : cases) {
         g_screenDraws = 0;
         const ScreenStateEntry* screen = c.state ? &screens[c.state] : nullptr;
-        render_Frame(RenderFrameInput{0, 0, 0.0f, c.endOfFlight, screen, c.state == RENDER_SCREEN_DEBRIEF});
+        app_FlightFrame(RenderFrameInput{0, 0, 0.0f, c.endOfFlight, screen, c.state == RENDER_SCREEN_DEBRIEF});
         EXPECT_EQ(g_screenDraws, c.draws) << c.state;
         EXPECT_EQ(frame_Process.render_ScreenCaptured, c.captured) << c.state;
     }
     frame_Flight.render_EndOfFlight = 0;
-    frame_hooks_Process = {};
-}
-
-// The passes the rooms above hand down run in the frame's order, the pages
-// and the debug text only while flying; with empty tables a frame draws and
-// calls nothing of theirs.
-std::vector<std::string> g_passes;
-
-TEST_F(FrameTest, HandedDownPassesRunInTheFramesOrder) {
-    Open(1);
-    RenderCockpitHooks cockpit = {};
-    cockpit.overlay = [] { g_passes.push_back("labels"); };
-    cockpit.pages = [] { g_passes.push_back("pages"); };
-    RenderDebugHooks debug = {};
-    debug.screenHead = [] { g_passes.push_back("readouts"); };
-    debug.text = [] { g_passes.push_back("text"); };
-    debug.screenTail = [] { g_passes.push_back("bombs"); };
-    cockpit.frameDraw = [] { g_passes.push_back("aircraft"); };
-    render_CockpitHooksSet(cockpit);
-    render_DebugHooksSet(debug);
-    const ScreenStateEntry debriefing{[] { g_passes.push_back("debriefing"); }, nullptr, 1};
-    const struct {
-        int32_t endOfFlight;
-        bool debriefing;
-        std::vector<std::string> passes;
-    } cases[] = {
-        {0, false, {"labels", "aircraft", "readouts", "pages", "text", "bombs"}},
-        {3, false, {"labels", "aircraft", "readouts", "bombs"}},
-        // Over the ending the debriefing still draws, and only it.
-        {3, true, {"labels", "aircraft", "readouts", "debriefing", "bombs"}},
-    };
-    for (const auto& c : cases) {
-        g_passes.clear();
-        frame_Flight.render_EndOfFlight = c.endOfFlight;
-        render_OverlayPass();
-        render_ScreenPass(c.debriefing ? &debriefing : nullptr, c.debriefing);
-        EXPECT_EQ(g_passes, c.passes) << c.endOfFlight << c.debriefing;
-    }
-    frame_Flight.render_EndOfFlight = 0;
-    frame_hooks_Process = {};
-    g_passes.clear();
-    render_Frame({});
-    EXPECT_TRUE(g_passes.empty());
 }
 
 // The card path with a card that records its calls: the clear colour
@@ -381,7 +332,7 @@ TEST_F(FrameTest, CardPathClearsWashesAndDarkens) {
     sky_ClientLevel.sky_GlareLevel = 0x2000;
     view_Process.ViewFlags = VIEW_OPT_COCKPIT_LAYERS;
     const int32_t frames = frame_Process.render_FrameCounter;
-    render_Frame(RenderFrameInput{1, 0x800, 0.0f, 0});
+    app_FlightFrame(RenderFrameInput{1, 0x800, 0.0f, 0});
     // Inside the cloud layer the sun clears the glare: no wash in the frame.
     const std::vector<CardTri> frameTris = g_cardTris;
     EXPECT_EQ(sky_ClientLevel.sky_GlareLevel, 0);
@@ -458,6 +409,27 @@ void CockpitTriangles(void) {
     render_TriangleSubmit(&a, &c, &d, 0x40);
 }
 
+// The card's world as the flight's frame draws it, with this test's cockpit
+// as the 3D cockpit's model and pass.
+void CardWorldUnderCockpit(void) {
+    render_FrameStart({});
+    render_CardWorldStart();
+    render_ViewedObjectHide();
+    int32_t coverTop = otw_Process.otw_State.screen.clipY2;
+    if (render_CoverWanted()) {
+        render_CoverStart();
+        CockpitTriangles();
+        coverTop = render_CoverFinish();
+    }
+    render_CardWorld(coverTop);
+    if (render_CockpitWanted()) {
+        g_inCockpit = true;
+        CockpitTriangles();
+        g_inCockpit = false;
+    }
+    render_FrameFinish();
+}
+
 TEST_F(FrameTest, CardWorldStopsAboveTheRowsTheCockpitCovers) {
     Open(2);
     const ScopedValue keepCard(hw3d_Process.hw3d_Descriptor, _HW3D_DESCRIPTOR{});
@@ -471,14 +443,6 @@ TEST_F(FrameTest, CardWorldStopsAboveTheRowsTheCockpitCovers) {
     static ObjectRecord player{};
     static ObjectRecord* playerSlot = &player;
     frame_hooks_Process.render_ViewSource.playerObject = &playerSlot;
-    RenderCockpitHooks cockpit = {};
-    cockpit.cockpit3dModel = CockpitTriangles;
-    cockpit.cockpit3dPass = [] {
-        g_inCockpit = true;
-        CockpitTriangles();
-        g_inCockpit = false;
-    };
-    render_CockpitHooksSet(cockpit);
     view_Process.ViewedObject = &player;
     view_Process.ViewFlags = VIEW_OPT_COCKPIT_LAYERS;
     hw3d_Process.hw3d_Active = 1;
@@ -491,7 +455,7 @@ TEST_F(FrameTest, CardWorldStopsAboveTheRowsTheCockpitCovers) {
         g_cockpitKind = c.kind;
         cvar_Set(CVAR_BLUR, c.blur ? 1 : 0);
         g_cardLog.clear();
-        render_Frame({});
+        CardWorldUnderCockpit();
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " blur " << c.blur);
         const auto world = std::find(g_cardLog.begin(), g_cardLog.end(), "world");
         const auto first = std::find(g_cardLog.begin(), g_cardLog.end(), "cockpit");

@@ -19,7 +19,7 @@ TEST_F(FrameTest, GroundFillsTheLowerHalf) {
             plane.angles = FixAngles{heading, 0, 0};
             view_Process.ViewedObject = &plane;
             Camera(plane);
-            render_Frame({});
+            app_FlightFrame({});
             int64_t upper, lower;
             Halves(LastFrame(), &upper, &lower);
             EXPECT_GT(lower, 640 * 240 * 9 / 10) << bytes << " " << heading;

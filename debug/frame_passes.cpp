@@ -1,7 +1,7 @@
 // The debug displays' part of the frame: the overlay and readout frames, the
-// debug text, the engine message block and the client's debug texts, handed
-// down to the renderer at start-up.
-#include "debug/frame_hooks.h"
+// engine message block and the client's debug texts, the object labels and
+// the bomb display, which the flight's frame draws in their order.
+#include "debug/frame_passes.h"
 
 #include "base/text.h"
 #include "debug/cheat.h"
@@ -9,10 +9,8 @@
 #include "debug/dbgoverlay.h"
 #include "debug/dbgreadout.h"
 #include "debug/dbgtext.h"
-#include "debug/timecomp.h"
 #include "debug/debug_state.h"
 #include "display/font.h"
-#include "render/frame_hooks.h"
 #include "world/level.h"
 #include "world/world_state.h"
 
@@ -36,32 +34,20 @@ void MessageBlock(RenderTexts* out) {
     }
 }
 
-void ScreenHead(void) {
+}  // namespace
+
+void dbg_ScreenHead(void) {
     dbg_OverlayFrame();
     dbg_ReadoutFrame();
 }
 
-void Text(void) { dbg_TextDraw(); }
-
-void ScreenTail(void) {
+void dbg_ScreenTail(void) {
     dbg_DrawObjectLabels();
     dbg_DrawBombDebug();
 }
-
-}  // namespace
 
 void dbg_OverlayTexts(RenderTexts* out) {
     if (debug_Process.cheat.dbg_EngineMessage) MessageBlock(out);
     if (debug_Process.dbgobj.dbg_DebugKeyTextShown) Client_DebugKeyText(out);
     if (debug_Process.dbgobj.dbg_DebugObjectInputShown) Client_DebugObjectInput(out);
-}
-
-void dbg_FrameHooksRegister(void) {
-    RenderDebugHooks h = {};
-    h.screenHead = ScreenHead;
-    h.text = Text;
-    h.screenTail = ScreenTail;
-    h.textLineAdd = dbg_TextLineAdd;
-    h.viewReset = dbg_TimeCompressionReset;
-    render_DebugHooksSet(h);
 }
