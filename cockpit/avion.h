@@ -22,13 +22,10 @@ void avion_InstrumentsHookCall(void);
 void avion_PanelViewHookCall(ObjectRecord* aircraft);
 void avion_MfdEnlargedHookCall(void);
 void avion_MfdOverlayHookCall(void);
-// The other wrappers: 3 set-up (avion_HookResetCall is the same call), 7 the
-// HUD, 8 the panel target in mode 0 (texture) or 1 (screen), 10 and 11 the
-// tactical map background and own mark.
+// The other wrappers: 3 set-up (avion_HookResetCall is the same call), 10
+// and 11 the tactical map background and own mark (the HUD's, 7, is the
+// aircraft's, plane_HookHud).
 void avion_CockpitSetupHookCall(void);
-void avion_HookHudCall(void);
-void avion_HookPanelTextureCall(void);
-void avion_HookPanelScreenCall(void);
 void avion_HookTacMapCall(int32_t range);
 void avion_HookTacMapMarkCall(int32_t x, int32_t y);
 // The developer console's cockpit call: hook 8 in mode 2 while the cockpit

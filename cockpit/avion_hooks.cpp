@@ -50,9 +50,6 @@ void avion_HookResetCall(void) { avion_CockpitSetupHookCall(); }
 void avion_InstrumentsHookCall(void) { Hook(&PlaneCockpitHooks::instruments); }
 void avion_PanelViewHookCall(ObjectRecord* aircraft) { Hook(&PlaneCockpitHooks::panelView, (intptr_t)aircraft); }
 void avion_MfdEnlargedHookCall(void) { Hook(&PlaneCockpitHooks::mfdEnlarged); }
-void avion_HookHudCall(void) { Hook(&PlaneCockpitHooks::hud); }
-void avion_HookPanelTextureCall(void) { Hook(&PlaneCockpitHooks::viewSelect, 0); }
-void avion_HookPanelScreenCall(void) { Hook(&PlaneCockpitHooks::viewSelect, 1); }
 void avion_MfdOverlayHookCall(void) { Hook(&PlaneCockpitHooks::mfdOverlay); }
 void avion_HookTacMapCall(int32_t range) { Hook(&PlaneCockpitHooks::tacMap, range); }
 void avion_HookTacMapMarkCall(int32_t x, int32_t y) {

@@ -309,7 +309,6 @@ TEST(CockpitHooks, WrappersCallTheirSlotsAndSkipNullOnes) {
     h.instruments = Record<3>;
     h.panelView = Record<4>;
     h.mfdEnlarged = Record<5>;
-    h.viewSelect = Record<7>;
     h.mfdOverlay = Record<8>;
     h.tacMap = Record<9>;
     h.tacMapMark = RecordMark;
@@ -318,7 +317,6 @@ TEST(CockpitHooks, WrappersCallTheirSlotsAndSkipNullOnes) {
     avion_InstrumentsHookCall();
     avion_PanelViewHookCall(nullptr);
     avion_MfdEnlargedHookCall();
-    avion_HookPanelScreenCall();
     avion_MfdOverlayHookCall();
     avion_HookTacMapCall(41);
     avion_HookTacMapMarkCall(-3, 250);
@@ -326,7 +324,6 @@ TEST(CockpitHooks, WrappersCallTheirSlotsAndSkipNullOnes) {
     EXPECT_EQ(g_calls[3], 1);
     EXPECT_EQ(g_calls[4], 1);
     EXPECT_EQ(g_calls[5], 1);
-    EXPECT_EQ(g_calls[7], 2);  // mode 1
     EXPECT_EQ(g_calls[8], 1);
     EXPECT_EQ(g_calls[9], 42);
     EXPECT_EQ(g_markX, -3);
