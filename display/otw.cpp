@@ -251,6 +251,9 @@ void otw_UnlockSurface(void) {
     otw_Process.otw_State.screen.base = nullptr;
     evp_MakeCurrent(nullptr);
     otw_Process.otw_State.locked = 0;
+    // What draws next finds the screen without its pixels, not the buffer
+    // just given back.
+    draw_SelectSurface(&otw_Process.otw_State.screen);
     otw_RunDrawHooks(OTW_HOOK_BEFORE_UNLOCK);
 }
 

@@ -59,7 +59,8 @@ void otw_ClipCursor(void);
 void otw_SetViewWindow(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 void otw_ResetViewportFull(void);
 void otw_ResetViewport(void);
-// The locked pixel pointer, 0 when the lock failed.
+// The locked pixel pointer, 0 when the lock failed; the screen becomes the
+// current surface. The unlock selects it again without its pixels.
 uint8_t* otw_LockSurface(void);
 void otw_UnlockSurface(void);
 // Locks when bits meet the lock mask, else unlocks.

@@ -312,9 +312,9 @@ void Client_ObjectsRetire(void);
 void Client_ThinkPass(void);
 // Copies named by a packet that never ended go back to the known list.
 void Client_ObjectsPacketStart(void);
-// One step of a known copy; the copies into the world cell grid.
+// One step of a known copy (the terrain pass places the copies into the
+// world cell grid, terrain_PlacedLists).
 void Client_ObjectStep(ObjectRecord* object);
-void Client_ObjectsGridPlace(void);
 // 65536 / n for n = 0..25, entry 0 being 0.
 extern const int32_t Client_ReachTable[26];
 // Detaches a copy the client drops: cleared flags and a linger count that

@@ -318,7 +318,8 @@ void Client_ObjectStep(ObjectRecord* o) {
 }
 
 void Client_ThinkPass(void) {
-    terrain_draw_Process.terrain_PlayersPlace = Client_ObjectsGridPlace;
+    terrain_draw_Process.terrain_PlacedLists[0] = &net_Flight.client.Client.knownObjects;
+    terrain_draw_Process.terrain_PlacedLists[1] = &world_ClientLevel.levelseq.level_ClientTables.objectList;
     for (ObjectRecord* o = net_Flight.client.Client.knownObjects; o; o = o->next) Client_ObjectStep(o);
     ObjectRecord** players = &world_ClientLevel.levelseq.level_ClientTables.objectList;
     for (ObjectRecord* o = *players; o; o = o->next)
@@ -332,25 +333,6 @@ void Client_ThinkPass(void) {
         net_DcbPoolFlushRemovals(p, players);
         net_DcbPoolFlushAdditions(p, players);
     }
-}
-
-// The copies and the player list into the dynamic lists of their patches,
-// for the terrain pass of this frame.
-void Client_ObjectsGridPlace(void) {
-    ObjectRecord** heads = world_Process.terrain.depth_Level.dynamicHeads;
-    uint32_t* stamps = world_Process.terrain.depth_Level.dynamicStamps;
-    if (!heads || !stamps) return;
-    const uint32_t stamp = terrain_draw_Process.terrain_Pass.frameStamp;
-    for (ObjectRecord* list : {net_Flight.client.Client.knownObjects, world_ClientLevel.levelseq.level_ClientTables.objectList})
-        for (ObjectRecord* o = list; o; o = o->next) {
-            const uint32_t n = obj_CellIndex(o->position.x, o->position.z);
-            if (stamps[n] != stamp) {
-                stamps[n] = stamp;
-                heads[n] = nullptr;
-            }
-            o->freeLink = heads[n];
-            heads[n] = o;
-        }
 }
 
 // ---- The statistics page's view ----

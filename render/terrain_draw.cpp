@@ -299,6 +299,18 @@ uint32_t terrain_LightWord(int32_t height, int32_t shadow, int32_t water, int32_
     return word | (uint32_t)(water & 1);
 }
 
+namespace {
+
+// The client's copies and players into the dynamic lists of their patches,
+// for this pass.
+void PlacedListsPlace(void) {
+    for (ObjectRecord* const* list : terrain_draw_Process.terrain_PlacedLists)
+        if (list)
+            for (ObjectRecord* o = *list; o; o = o->next) obj_FrameCellInsert(o);
+}
+
+}  // namespace
+
 void terrain_DrawFrame(void) {
     TerrainPass& p = terrain_draw_Process.terrain_Pass;
     if (!world_Process.terrain.depth_Level.patchStamps || !world_Process.terrain.depth_Level.heightMap || !world_Process.terrain.depth_Level.waterMap) return;
@@ -307,7 +319,7 @@ void terrain_DrawFrame(void) {
     p.itemCount = p.itemRead = p.itemRemembered = 0;
     p.frameStamp++;
     terrain_draw_Process.terrain_SensorMarks.clear();
-    if (terrain_draw_Process.terrain_PlayersPlace) terrain_draw_Process.terrain_PlayersPlace();
+    PlacedListsPlace();
     p.drawFlags = terrain_draw_Process.terrain_PlainOption ? POLY_TEXTURED : (POLY_JITTER | POLY_TEXTURED);
 
     p.cameraX = view_State.position.x;

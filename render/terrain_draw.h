@@ -112,9 +112,10 @@ struct TerrainDrawProcess {
     int32_t terrain_PlainOption = 0;
     // Set by the cockpit's sensor display around its own terrain pass.
     int32_t terrain_LantirnPass = 0;
-    // Places the players into the patches' dynamic lists at the start of
-    // each pass; installed by the client, null without one.
-    void (*terrain_PlayersPlace)(void) = nullptr;
+    // The object lists the pass places into the patches' dynamic lists at
+    // its start: the client's copies and its player list (where the client
+    // keeps their heads; null without a client).
+    ObjectRecord* const* terrain_PlacedLists[2]{};
     // The sort's scratch rows: the new items merged behind the kept ones.
     TerrainItem merged[TERRAIN_ITEMS]{};
     // Where the last pass saw each object of the patches it drew, for the

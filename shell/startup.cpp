@@ -21,7 +21,6 @@
 #include "base/life.h"
 #include "base/math.h"
 #include "base/mem.h"
-#include "display/dsurf.h"
 #include "display/hook.h"
 #include "display/otw.h"
 #include "net/announce.h"
@@ -99,7 +98,6 @@ int32_t TwoDigits(const char* s) {
     return v;
 }
 
-void SurfaceReselect(void) { draw_SelectSurface(&otw_Process.otw_State.screen); }
 
 }  // namespace
 
@@ -342,14 +340,10 @@ int32_t app_StartEntry(int32_t, int32_t) {
         Copy(net_Process.player.player_AircraftBlock.modelFile, "boo.pak");
     }
     app_LoadingProgressSet(2);
-    _OTW_FUNCTION* hooks[3] = {
-        otw_AddDrawHook(OTW_HOOK_BEFORE_PRESENT, app_MessageQueueOverlay),
-        otw_AddDrawHook(OTW_HOOK_AFTER_LOCK, SurfaceReselect),
-        otw_AddDrawHook(OTW_HOOK_BEFORE_UNLOCK, SurfaceReselect),
-    };
+    _OTW_FUNCTION* overlay = otw_AddDrawHook(OTW_HOOK_BEFORE_PRESENT, app_MessageQueueOverlay);
     app_LoadingProgressSet(4);
     app_Main();
-    for (_OTW_FUNCTION* h : hooks) otw_RemoveDrawHook(h);
+    otw_RemoveDrawHook(overlay);
     return 0;
 }
 

@@ -229,7 +229,7 @@ TEST_F(DisplayTest, LockUnlockSelectAndRunTheirHooks) {
     EXPECT_EQ(otw_Process.otw_State.screen.base, nullptr);
     EXPECT_EQ(otw_Process.otw_State.lockedPtr, nullptr);
     EXPECT_EQ(evp_Current.base, nullptr);
-    EXPECT_EQ(dsurf_Process.draw_CurrentSurface.base, p);  // the copy keeps its values
+    EXPECT_EQ(dsurf_Process.draw_CurrentSurface.base, nullptr);  // the screen again, without the pixels given back
     otw_UnlockSurface();
     EXPECT_EQ(g_trace, "LU");
 

@@ -337,6 +337,37 @@ TEST(TerrainPatch, ObjectsQueuedByFlagAndCloudDeck) {
     }
 }
 
+// Each pass places the objects of the lists it is handed (the client's
+// copies and players) into their patches' dynamic lists and draws them (the
+// patch's queue empties the list); without the lists it places nothing.
+TEST(TerrainPatch, HandedListsArePlacedInTheirPatchesEachPass) {
+    TerrainSetup t;
+    Camera(kMid, 0x1000000, kMid - 0x4000000, 0);
+    ObjectRecord copy{}, player{};
+    copy.state = player.state = 1;
+    copy.drawKind = player.drawKind = OBJ_DRAW_OBJECT;
+    copy.position = FixWorldPos{kMid, 0x1000000, kMid};
+    player.position = FixWorldPos{kMid + 0x100000, 0x1000000, kMid};
+    ObjectRecord* copies = &copy;
+    ObjectRecord* players = &player;
+    const ScopedValue keepLists(terrain_draw_Process.terrain_PlacedLists);
+    terrain_draw_Process.terrain_PlacedLists[0] = &copies;
+    terrain_draw_Process.terrain_PlacedLists[1] = &players;
+    terrain_DrawFrame();
+    const uint32_t n = obj_CellIndex(kMid, kMid);
+    const DepthLevel& d = world_Process.terrain.depth_Level;
+    EXPECT_EQ(d.dynamicStamps[n], terrain_draw_Process.terrain_Pass.frameStamp);
+    EXPECT_EQ(player.freeLink, &copy);  // the player's list last, at the head
+    EXPECT_EQ(copy.freeLink, nullptr);
+    EXPECT_EQ(std::count(g_drawnObjects.begin(), g_drawnObjects.end(), &copy), 1);
+    EXPECT_EQ(std::count(g_drawnObjects.begin(), g_drawnObjects.end(), &player), 1);
+    terrain_draw_Process.terrain_PlacedLists[0] = terrain_draw_Process.terrain_PlacedLists[1] = nullptr;
+    g_drawnObjects.clear();
+    terrain_DrawFrame();
+    EXPECT_NE(d.dynamicStamps[n], terrain_draw_Process.terrain_Pass.frameStamp);
+    EXPECT_TRUE(g_drawnObjects.empty());
+}
+
 TEST(TerrainPatch, FlaggedStaticSortsFartherWithItsGround) {
     TerrainSetup t;
     Camera(kMid, 0x1000000, kMid - 0x4000000, 0);
