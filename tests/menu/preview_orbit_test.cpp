@@ -17,7 +17,8 @@
 namespace {
 
 // The renderer's view fixture with the player's object the client's, bound
-// by the client, and the rooms' frame hooks handed down as the start-up does.
+// by the client, and the view and the flight's frame handed down as the
+// start-up does.
 class ViewEnv : public ViewEnvBase {
 protected:
     // Start-up registers the screens' routines in the client's table.

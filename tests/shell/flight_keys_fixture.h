@@ -1,5 +1,5 @@
 // The input's key actions and frame poll in the whole program: the input
-// fixture, the tables the start-up hands down (the renderer's frame hooks and
+// fixture, the tables the start-up hands down (the player's view and flight frame and
 // the input's calls into the view, the cockpit and the network), and the
 // words of those rooms the actions set back at their start values.
 #pragma once
