@@ -414,7 +414,11 @@ void Client_ObjectDetach(ObjectRecord* o) {
     }
     obj_TargetCandidateRemove(o);
     ObjectRecord* p = net_Process.client.Client_PlayerObject;
-    if (!p || p->target != o) return;
+    const bool targeted = p && p->target == o;
+    // The copy goes back to its pool: every variable of the player's flight
+    // that names it lets go, the player's target among them.
+    obj_ReferencesReplace(o, nullptr);
+    if (!targeted) return;
     p->target = nullptr;
     // The views that watched it look at the last explosion's place, or the
     // default view takes over.
@@ -422,7 +426,6 @@ void Client_ObjectDetach(ObjectRecord* o) {
     for (int32_t i = 0; i < VIEW_MODE_COUNT; i++)
         if (view_Process.view_ModeTable[i].viewedObject == o) view_Process.view_ModeTable[i].viewedObject = nullptr;
     if (!net_Process.client_event.lastExplosionSet) view_ModeRequest(VIEW_MODE_DEFAULT);
-    obj_ReferencesReplace(o, nullptr);
 }
 
 // ---- Dispatch ----

@@ -198,37 +198,35 @@ void obj_Remove(ObjectRecord* object, ObjectRecord* replacement) {
     obj_TargetCandidateRemove(object);
     weapon_TargetListRemove(object);
     obj_ReplaceTargetRefs(object);
-    if (sim_PlayerObject() && sim_PlayerObject()->target == object) sim_PlayerObject()->target = nullptr;
     obj_Free(object);
 }
 
 void obj_ReferencesReplace(ObjectRecord* object, ObjectRecord* replacement) {
     if (!object) return;
-    for (ObjectRecord** const* v = sim_ServerLevel.obj.references; *v; v++)
+    for (ObjectRecord** const* v = sim_ClientLevel.obj.references; *v; v++)
         if (**v == object) **v = replacement;
 }
 
 int32_t obj_ReferenceAdd(ObjectRecord** variable) {
     if (!variable) return -1;
     int32_t n = 0;
-    for (; sim_ServerLevel.obj.references[n]; n++)
-        if (sim_ServerLevel.obj.references[n] == variable) return 0;
+    for (; sim_ClientLevel.obj.references[n]; n++)
+        if (sim_ClientLevel.obj.references[n] == variable) return 0;
     if (n >= OBJ_REFERENCE_SLOTS) return -1;
-    sim_ServerLevel.obj.references[n] = variable;
-    sim_ServerLevel.obj.references[n + 1] = nullptr;
+    sim_ClientLevel.obj.references[n] = variable;
+    sim_ClientLevel.obj.references[n + 1] = nullptr;
     return 0;
 }
 
 void obj_ReferenceRemove(ObjectRecord** variable) {
     int32_t n = 0;
-    while (sim_ServerLevel.obj.references[n] && sim_ServerLevel.obj.references[n] != variable) n++;
-    if (!sim_ServerLevel.obj.references[n]) return;
-    for (; sim_ServerLevel.obj.references[n]; n++) sim_ServerLevel.obj.references[n] = sim_ServerLevel.obj.references[n + 1];
+    while (sim_ClientLevel.obj.references[n] && sim_ClientLevel.obj.references[n] != variable) n++;
+    if (!sim_ClientLevel.obj.references[n]) return;
+    for (; sim_ClientLevel.obj.references[n]; n++) sim_ClientLevel.obj.references[n] = sim_ClientLevel.obj.references[n + 1];
 }
 
-void obj_ReferencesForget(void) {
-    memset(sim_ServerLevel.obj.references, 0, sizeof sim_ServerLevel.obj.references);
-}
+void obj_ReferencesForget(void) { sim_ClientLevel.obj = {}; }
+LIFE_RESET(LIFE_CLIENT_LEVEL, obj_ReferencesForget, "obj")
 
 void obj_ComposeAttitude(FixAngles* attitude, const FixAngles* rates) {
     if (!attitude || !rates) return;

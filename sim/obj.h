@@ -248,8 +248,6 @@ struct ObjServerLevel {
     int32_t obj_ClientStaticCount = 0;
     // Static objects created since the last reset.
     int32_t obj_StaticCount = 0;
-    // Variables holding an object pointer (a null entry ends the table).
-    ObjectRecord** references[OBJ_REFERENCE_SLOTS + 1]{};
     // The category lists, emptied by obj_ListsReset.
     ObjCategoryList obj_CategoryLists[OBJ_CATEGORY_LISTS] = {
         {OBJ_CATEGORY_01, 128, 0, {}},       {OBJ_CATEGORY_PLAYER_TARGET, 128, 0, {}},
@@ -257,6 +255,16 @@ struct ObjServerLevel {
         {OBJ_CATEGORY_20, 128, 0, {}},       {OBJ_CATEGORY_40, 128, 0, {}},
     };
     bool operator==(const ObjServerLevel&) const = default;
+};
+
+// The objects' state of the client's level: the reference table, variables
+// holding an object pointer (a null entry ends it). The player's set-up
+// (plane_PlaceAtLevelStart) fills it with the variables of the player's
+// flight, the target in the level's player record among them, so it is
+// emptied where the level ends (obj_ReferencesForget).
+struct ObjClientLevel {
+    ObjectRecord** references[OBJ_REFERENCE_SLOTS + 1]{};
+    bool operator==(const ObjClientLevel&) const = default;
 };
 
 // The searches' state of the server level: the type list and the last

@@ -765,6 +765,17 @@ void plane_PlaceAtLevelStart(ObjectRecord* object) {
     // The local player's aircraft is set up here and flies from the start.
     if (Local(object)) {
         if (!sim_Flight.plane.plane_Current) plane_Create(plane_TypeFind("KRX"));
+        // The object pointers of the player's flight that must follow an
+        // object's removal (obj_Remove, and the client letting go of an
+        // object's copy): the player's target, which the HUD, the MFDs,
+        // the seekers and the target keys read, and the copy of it kept
+        // around a temporary weapon use, which its end puts back. What
+        // watches an object from the view is told through the view's
+        // requests; the air-to-ground target list and the other objects'
+        // targets are searched for the object itself. The record lives as
+        // long as the client's level, which empties the table at its end.
+        obj_ReferenceAdd(&object->target);
+        obj_ReferenceAdd(&sim_Flight.plane_events.saved.target);
         plane_StoresSet(sim_Process.upcalls.sim_Net.startLoadout ? sim_Process.upcalls.sim_Net.startLoadout() : nullptr);
         plane_HookRestart(0);
         plane_ReloadStores(object);

@@ -79,6 +79,7 @@ extern SimServerLevel sim_ServerLevel;
 struct SimClientLevel {
     EjectClientLevel eject{};
     FxTrailClientLevel fx_trail{};
+    ObjClientLevel obj{};
     OrdClientLevel ord{};
     ViewreqClientLevel viewreq{};
     bool operator==(const SimClientLevel&) const = default;

@@ -360,6 +360,16 @@ TEST_F(ClientEventTest, DetachTakesTheCopyOutOfPlay) {
     EXPECT_LT(o.linger, 0);
     EXPECT_EQ(o.soundSource, 0);
     EXPECT_EQ(player.target, nullptr);
+    // A variable of the player's flight that names a copy lets go of it
+    // whatever the player targets.
+    ObjectRecord other{};
+    ObjectRecord* kept = &other;
+    player.target = &o;
+    ASSERT_EQ(obj_ReferenceAdd(&kept), 0);
+    Client_ObjectDetach(&other);
+    obj_ReferencesForget();
+    EXPECT_EQ(kept, nullptr);
+    EXPECT_EQ(player.target, &o);
 }
 
 // In one process: an event the server queues reaches the client's handler

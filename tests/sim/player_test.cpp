@@ -27,6 +27,25 @@
 
 namespace {
 
+// The player's set-up lists the variables of its flight that name an object:
+// a removal leaves each on the replacement, or on none. The player's record
+// is in no list a removal searches, so only the table reaches its target.
+TEST_F(PlayerTest, SetUpHandsThePlayersObjectPointersToTheRemoval) {
+    test_PlayerObject = player;
+    plane_PlaceAtLevelStart(player);
+    ObjectRecord* gone = obj_StaticCreate(kX, kZ, nullptr, 0);
+    ObjectRecord* next = obj_StaticCreate(kX, kZ, nullptr, 0);
+    ASSERT_NE(gone, nullptr);
+    ASSERT_NE(next, nullptr);
+    ObjectRecord** const named[] = {&player->target, &sim_Flight.plane_events.saved.target};
+    for (ObjectRecord** v : named) *v = gone;
+    obj_Remove(gone, next);
+    for (ObjectRecord** v : named) EXPECT_EQ(*v, next);
+    obj_Remove(next, nullptr);
+    for (ObjectRecord** v : named) EXPECT_EQ(*v, nullptr);
+    sim_Flight.plane_events.saved = {};
+}
+
 TEST_F(PlayerTest, TouchdownChecksAndAReportOncePer200Ticks) {
     struct Case {
         const char* name;

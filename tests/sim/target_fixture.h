@@ -34,6 +34,9 @@ protected:
         player = Make(0, 0, 0);
         player->flags = OBJ_FLAG_PLAYER;
         test_PlayerObject = player;
+        // The player's set-up (plane_PlaceAtLevelStart) lists its target
+        // with the variables a removal rewires.
+        obj_ReferenceAdd(&player->target);
     }
     void TearDown() override {
         test_PlayerObject = nullptr;
