@@ -552,6 +552,9 @@ void ai_MemberDeath(ObjectRecord* o) {
     ChainUnlink(o);
     MemberRemove(g, o);
     if (sim_ServerLevel.ai.ai_Wingman == o) sim_ServerLevel.ai.ai_Wingman = nullptr;
+    // The player it flew with has no wingman any more: the record goes back
+    // to its pool, and the wing menu and the orders must not reach it.
+    if (ObjectRecord* lead = dead->leader; lead && plane_PlayerFields(lead)->wingman == o) plane_PlayerFields(lead)->wingman = nullptr;
     AircraftLoss(o);
     _AI_DCB* n = ai_Unit(next);
     if (n && started && n->aiState == AI_STATE_IDLE) {

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "ai_fixture.h"
+#include "sim/ai_wing.h"
 #include "sim/hit.h"
+#include "sim/plane.h"
 #include "sim/sim_state.h"
 #include "sim/trig.h"
 #include "world/world_state.h"
@@ -209,6 +211,24 @@ TEST_F(Ai, ADeadLeaderHandsRouteAndWaypointToTheNextMember) {
     Kill(units[2], attacker);
     EXPECT_EQ(U(units[1])->groupNext, units[3]);
     EXPECT_TRUE(HasEvent(1, 9, 0, 5));
+}
+
+// The player's wingman shot down goes back to its pool: the player has no
+// wingman any more, and neither the menu nor an order reaches the record,
+// which the next unit may take.
+TEST_F(Ai, AShotDownWingmanIsThePlayersNoMore) {
+    ObjectRecord* wingman = Make({.group = AI_PLAYER_GROUP, .member = 0, .number = 1});
+    ObjectRecord* attacker = Make({.group = 20, .number = 77});
+    MakePool(&world_ServerLevel.objarray.level_ServerArrays.player, sizeof(_PLAYER_DCB), 1);
+    ObjectRecord* player = net_DcbPoolTake(&world_ServerLevel.objarray.level_ServerArrays.player);
+    ASSERT_TRUE(wingman && attacker && player);
+    player->flags = OBJ_FLAG_PLAYER;
+    ai_PlayerWingmanSet(player);
+    ASSERT_EQ(ai_WingmanOf(player), wingman);
+    Kill(wingman, attacker);
+    ASSERT_TRUE(wingman->pending & OBJECT_PENDING_REMOVAL);
+    EXPECT_EQ(ai_WingmanOf(player), nullptr);
+    EXPECT_EQ(sim_ServerLevel.ai.ai_Wingman, nullptr);
 }
 
 TEST_F(Ai, DamageBelowHalfStrengthMarksTheUnitAndGroundGroupsGetTheirEvents) {
