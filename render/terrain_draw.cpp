@@ -40,59 +40,6 @@ constexpr int32_t kFlaggedGround = 0x1C00000;
 // started, so no line needs more.
 constexpr int32_t kLineSteps = 256;
 
-constexpr int32_t kX[5] = {0x200, 0x4000, 0x8000, 0xC000, 0xFE00};
-
-// The (u, v) of a grid point and the attribute indices of a cell's two
-// triangles for each of the eight orientation variants.
-struct TerrainVariantTables {
-    int32_t corner[4][8][16][2];  // corners (r, c), (r, c+1), (r+1, c), (r+1, c+1)
-    uint8_t attribute[8][16][2];  // triangles A, B
-};
-
-constexpr TerrainVariantTables VariantsMake() {
-    TerrainVariantTables t{};
-    for (int o = 0; o < 8; o++) {
-        for (int r = 0; r < 4; r++) {
-            for (int c = 0; c < 4; c++) {
-                const int cell = r * 4 + c;
-                constexpr int kCorner[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};  // (dr, dc)
-                for (int k = 0; k < 4; k++) {
-                    const int j = r + kCorner[k][0], i = c + kCorner[k][1];
-                    int u = 0, v = 0;
-                    switch (o) {
-                        case 0: u = kX[i]; v = kX[j]; break;
-                        case 1: u = kX[4 - i]; v = kX[j]; break;
-                        case 2: u = kX[i]; v = kX[4 - j]; break;
-                        case 3: u = kX[4 - i]; v = kX[4 - j]; break;
-                        case 4: u = kX[j]; v = kX[4 - i]; break;
-                        case 5: u = kX[j]; v = kX[i]; break;
-                        case 6: u = kX[4 - j]; v = kX[4 - i]; break;
-                        default: u = kX[4 - j]; v = kX[i]; break;
-                    }
-                    t.corner[k][o][cell][0] = u;
-                    t.corner[k][o][cell][1] = v;
-                }
-                int tr = r, tc = c;
-                switch (o) {
-                    case 0: break;
-                    case 1: tc = 3 - c; break;
-                    case 2: tr = 3 - r; break;
-                    case 3: tr = 3 - r; tc = 3 - c; break;
-                    case 4: tr = 3 - c; tc = r; break;
-                    case 5: tr = c; tc = r; break;
-                    case 6: tr = 3 - c; tc = 3 - r; break;
-                    default: tr = c; tc = 3 - r; break;
-                }
-                const int k = tr * 4 + tc;
-                const bool swapped = o == 1 || o == 3;
-                t.attribute[o][cell][0] = (uint8_t)(swapped ? 2 * k + 1 : 2 * k);
-                t.attribute[o][cell][1] = (uint8_t)(swapped ? 2 * k : 2 * k + 1);
-            }
-        }
-    }
-    return t;
-}
-
 // 512 sines of the turn in 16.16, by the top 9 bits of an angle.
 struct SineTable {
     int32_t s[512];
@@ -104,7 +51,6 @@ struct SineTable {
     }
 };
 const SineTable kSine;
-constexpr TerrainVariantTables terrain_Variants = VariantsMake();
 
 inline int32_t Add(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); }
 inline int32_t Mul(int32_t a, int32_t b) { return (int32_t)((uint32_t)a * (uint32_t)b); }

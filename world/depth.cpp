@@ -22,6 +22,54 @@ constexpr uint32_t kGridBytes = TERRAIN_SIZE * TERRAIN_SIZE;
 constexpr uint32_t kWaterBytes = kGridBytes / 8;
 constexpr uint32_t kPaletteBytes = 256 * 4;
 
+// The tile coordinates of a patch's five grid lines, the border lines inset
+// by a 128th of the tile.
+constexpr int32_t kX[5] = {0x200, 0x4000, 0x8000, 0xC000, 0xFE00};
+
+constexpr TerrainVariantTables VariantsMake() {
+    TerrainVariantTables t{};
+    for (int o = 0; o < 8; o++) {
+        for (int r = 0; r < 4; r++) {
+            for (int c = 0; c < 4; c++) {
+                const int cell = r * 4 + c;
+                constexpr int kCorner[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};  // (dr, dc)
+                for (int k = 0; k < 4; k++) {
+                    const int j = r + kCorner[k][0], i = c + kCorner[k][1];
+                    int u = 0, v = 0;
+                    switch (o) {
+                        case 0: u = kX[i]; v = kX[j]; break;
+                        case 1: u = kX[4 - i]; v = kX[j]; break;
+                        case 2: u = kX[i]; v = kX[4 - j]; break;
+                        case 3: u = kX[4 - i]; v = kX[4 - j]; break;
+                        case 4: u = kX[j]; v = kX[4 - i]; break;
+                        case 5: u = kX[j]; v = kX[i]; break;
+                        case 6: u = kX[4 - j]; v = kX[4 - i]; break;
+                        default: u = kX[4 - j]; v = kX[i]; break;
+                    }
+                    t.corner[k][o][cell][0] = u;
+                    t.corner[k][o][cell][1] = v;
+                }
+                int tr = r, tc = c;
+                switch (o) {
+                    case 0: break;
+                    case 1: tc = 3 - c; break;
+                    case 2: tr = 3 - r; break;
+                    case 3: tr = 3 - r; tc = 3 - c; break;
+                    case 4: tr = 3 - c; tc = r; break;
+                    case 5: tr = c; tc = r; break;
+                    case 6: tr = 3 - c; tc = 3 - r; break;
+                    default: tr = c; tc = 3 - r; break;
+                }
+                const int k = tr * 4 + tc;
+                const bool swapped = o == 1 || o == 3;
+                t.attribute[o][cell][0] = (uint8_t)(swapped ? 2 * k + 1 : 2 * k);
+                t.attribute[o][cell][1] = (uint8_t)(swapped ? 2 * k : 2 * k + 1);
+            }
+        }
+    }
+    return t;
+}
+
 // A freed block of level memory leaves world_Process.terrain.depth_Level without a dangling
 // pointer: the maps go back to the flat dry grid.
 void ForgetBlock(void* data) {
@@ -263,4 +311,18 @@ void depth_Init(void) {
     d.sky.widthLog2 = 8;
     d.sky.heightLog2 = 8;
     d.sky.scale = 0x10000;
+}
+
+const TerrainVariantTables terrain_Variants = VariantsMake();
+
+int32_t terrain_CellTriangle(int32_t variant, int32_t cell, int32_t which, int32_t uv[3][2]) {
+    const TerrainVariantTables& vt = terrain_Variants;
+    const int32_t o = variant & 7, n = cell & 15, t = which & 1;
+    // A: corners (r, c), (r+1, c+1), (r+1, c); B: (r, c), (r, c+1), (r+1, c+1).
+    static constexpr int kCorners[2][3] = {{0, 3, 2}, {0, 1, 3}};
+    for (int k = 0; k < 3; k++) {
+        uv[k][0] = vt.corner[kCorners[t][k]][o][n][0];
+        uv[k][1] = vt.corner[kCorners[t][k]][o][n][1];
+    }
+    return vt.attribute[o][n][t];
 }

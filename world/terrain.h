@@ -100,6 +100,21 @@ void fix_KeepAboveTerrain(float clearance, MathVec3* pos);
 // Raises y so that the centre and four points r away stay r above ground.
 void fix_KeepSphereAboveTerrain(float radius, MathVec3* pos);
 
+// How a tile lies on a patch in each of the eight orientation variants
+// (the reference file's nibble & 7): the (u, v) of each cell's corners and
+// the attribute indices of its two triangles, for the terrain pass and the
+// data builder.
+struct TerrainVariantTables {
+    int32_t corner[4][8][16][2];  // corners (r, c), (r, c+1), (r+1, c), (r+1, c+1)
+    uint8_t attribute[8][16][2];  // triangles A, B
+};
+extern const TerrainVariantTables terrain_Variants;
+// Triangle `which` (0 the cell's first, 1 its second) of patch cell `cell`
+// (row x 4 + column) in orientation variant `variant` (& 7): its corners'
+// texture coordinates in 1/65536 of the tile, in its vertices' order, into
+// `uv`; returns the index of the tile's attribute byte that it takes.
+int32_t terrain_CellTriangle(int32_t variant, int32_t cell, int32_t which, int32_t uv[3][2]);
+
 // Loads the level's terrain files: names from the level's mission, or
 // formed from the region without one. Without a display only the height and
 // water images. A missing or damaged file ends the program ("depth_Init").

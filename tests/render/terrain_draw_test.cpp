@@ -447,6 +447,44 @@ TEST(TerrainPatch, GeometryWrapsAndFollowsTheVariant) {
     }
 }
 
+// Beyond the texture distance a triangle shows its attribute byte alone, so
+// the builder gives each byte the colour of the texels under the triangles
+// that take it, in the orientation the tile lies in: a tile painted in 32
+// colours, each texel in that of the nearest triangle's centre, gives each
+// triangle its own colour (a byte made from the whole tile gave all 32 one).
+TEST(TerrainPatch, EachTrianglesFarColourIsThatOfTheTexelsUnderIt) {
+    TerrainSetup t;
+    // Entry 1 + i: colour i of a 4 x 4 x 2 grid; the rest as entry 1.
+    uint8_t palette[768] = {};
+    for (int32_t i = 0; i < 32; i++) {
+        uint8_t* c = palette + (1 + i) * 3;
+        c[0] = (uint8_t)((i & 3) * 85), c[1] = (uint8_t)((i >> 2 & 3) * 85), c[2] = (uint8_t)((i >> 4) * 255);
+    }
+    Camera(kMid, 0x1000000, kMid - 0x4000000, 0);
+    for (int32_t variant = 0; variant < 8; variant++) {
+        SCOPED_TRACE(variant);
+        t.Variant(64 * 128 + 64, variant);
+        Current(64, 64, 1, 5);
+        terrain_PatchBuild();
+        const PatchTriangle* tri = terrain_draw_Process.terrain_PatchTriangles[5];
+        for (int32_t y = 0; y < 128; y++)
+            for (int32_t x = 0; x < 128; x++) {
+                int64_t best = INT64_MAX;
+                for (int32_t i = 0; i < 32; i++) {
+                    const int64_t du = 3 * (x * 512 + 256) - (tri[i].uv[0][0] + tri[i].uv[1][0] + tri[i].uv[2][0]);
+                    const int64_t dv = 3 * (y * 512 + 256) - (tri[i].uv[0][1] + tri[i].uv[1][1] + tri[i].uv[2][1]);
+                    if (du * du + dv * dv < best) best = du * du + dv * dv, t.pixels[y * 128 + x] = (uint8_t)(1 + i);
+                }
+            }
+        uint32_t uses[8] = {};
+        uses[variant] = 1;
+        mkdata_TileAttributes(t.pixels.data(), palette, uses, t.attributes.data());
+        terrain_PatchBuild();
+        for (int32_t i = 0; i < 32; i++)
+            EXPECT_EQ(memcmp(palette + tri[i].attribute * 3, palette + (1 + i) * 3, 3), 0) << "triangle " << i;
+    }
+}
+
 TEST(TerrainPatch, TriangleClassification) {
     TerrainSetup t;
     const int32_t x1 = t.surface.clipX1F, x2 = t.surface.clipX2F, y2 = t.surface.clipY2F;

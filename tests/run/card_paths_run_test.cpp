@@ -134,6 +134,22 @@ RunRgb FarColour(const _EIMAGE2* img) {
     return n ? RunRgb{(int)(r / n), (int)(g / n), (int)(b / n)} : RunRgb{0, 0, 0};
 }
 
+// The share of paving grey in the ground ahead of the parked aircraft, a
+// band under the horizon about the middle of the cockpit window (the HUD's
+// bright green left out): the runway and its shoulders, grey where grass
+// would be green.
+double RunwayGrey(const _EIMAGE2* img) {
+    int32_t grey = 0, all = 0;
+    for (int32_t y = 250; y < 300; y++)
+        for (int32_t x = 160; x < 480; x++) {
+            const RunRgb c = run_Rgb(img, x, y);
+            if (c.g > 150 && c.g > c.r + 40) continue;
+            all++;
+            grey += std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) <= 16 && c.g >= 50 && c.g <= 200;
+        }
+    return all ? (double)grey / all : 0.0;
+}
+
 // The runway's white centre line, seen along the runway from its start:
 // near-white pixels in the rows just under the horizon.
 int32_t RunwayWhite(const _EIMAGE2* img) {
@@ -304,10 +320,13 @@ TEST(KrxCardPathsRun, TheSameFlightDrawsTheSameWorldOnEveryPath) {
     }
 }
 
-// With the texture distance short, the far ground is drawn in each tile's
-// average colour rather than its texture: the hills stay green on every
-// path (they once turned black, the card's whole ground at 0).
-TEST(KrxCardPathsRun, AShortTextureDistanceKeepsTheFarTerrainGreen) {
+// With the texture distance short, the far ground is drawn in the colour
+// of the texture under each triangle rather than the texture itself: the
+// hills stay green on every path (they once turned black, the card's whole
+// ground at 0), and the runway ahead stays grey (it once took its tile's
+// colour as a whole, mostly grass, and the aircraft sat on plain green from
+// the nose to the horizon).
+TEST(KrxCardPathsRun, AShortTextureDistanceKeepsTheRunwayGreyAndTheHillsGreen) {
     const std::string cardDir = SoftwareCardDir("near_card");
     for (const char* distance : {"8", "0"}) {
         SCOPED_TRACE(distance);
@@ -322,6 +341,7 @@ TEST(KrxCardPathsRun, AShortTextureDistanceKeepsTheFarTerrainGreen) {
             const RunRgb c = FarColour(cockpit);
             EXPECT_GE(c.g, 30) << c.r << "," << c.g << "," << c.b;
             EXPECT_GT(FarGreen(cockpit), 0.3);
+            EXPECT_GT(RunwayGrey(cockpit), 0.8);
             img_Free(cockpit);
         }
     }

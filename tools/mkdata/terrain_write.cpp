@@ -2,6 +2,7 @@
 #include "terrain_write.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -91,8 +92,21 @@ void DrawTile(MkTile kind, uint8_t* px, Rng& rng) {
             put(x, y, v);
         }
     if (kind == MK_TILE_RUNWAY) {
-        // An asphalt strip along u, 8 pixels (512 feet) wide on the centre
-        // row, with a dashed white centre line.
+        // The paved strip fills the two rows of cells that the runway's
+        // centre line parts (v 32 to 95), so that every triangle there is
+        // mostly paved: concrete, a taxiway on the hangars' side (low v) and
+        // the shoulders, from a series of their own (the tiles after this
+        // one and the patches' tiles keep theirs), then the asphalt runway
+        // along u, 8 pixels (512 feet) wide on the centre row, with a dashed
+        // white centre line.
+        Rng paving{54321};
+        for (int y = 32; y < 96; y++)
+            for (int x = 0; x < kSide; x++) {
+                int v = 88 + paving.Range(2);                                              // concrete
+                if (y >= 42 && y < 46) v = 84 + paving.Range(2);                           // taxiway
+                if ((y >= 56 && y < 60) || (y >= 68 && y < 72)) v = 86 + paving.Range(2);  // shoulders
+                put(x, y, v);
+            }
         for (int y = 60; y < 68; y++)
             for (int x = 0; x < kSide; x++) put(x, y, 84 + rng.Range(2));
         for (int x = 0; x < kSide; x++)
@@ -198,21 +212,10 @@ void mkdata_TerrainMake(MkTerrain* t) {
     Rng rng{12345};
     t->tiles.assign((size_t)MK_TILE_COUNT * kTileBytes, 0);
     for (int k = 0; k < MK_TILE_COUNT; k++) DrawTile((MkTile)k, t->tiles.data() + (size_t)k * kTileBytes, rng);
-    // Every triangle of a tile carries the tile's average colour (the
-    // palette entry nearest it) as its attribute byte: beyond the texture
-    // distance the ground is drawn in that colour alone.
-    t->attributes.assign((size_t)MK_TILE_COUNT * 32, 0);
-    for (int k = 0; k < MK_TILE_COUNT; k++) {
-        const uint8_t* px = t->tiles.data() + (size_t)k * kTileBytes;
-        int64_t sum[3] = {0, 0, 0};
-        for (int i = 0; i < kTileBytes; i++)
-            for (int c = 0; c < 3; c++) sum[c] += t->palette[px[i] * 3 + c];
-        const uint8_t average = (uint8_t)mkdata_PaletteNearest(t->palette, (int)(sum[0] / kTileBytes),
-                                                               (int)(sum[1] / kTileBytes), (int)(sum[2] / kTileBytes));
-        for (int a = 0; a < 32; a++) t->attributes[(size_t)k * 32 + a] = average;
-    }
 
     t->reference.assign(24576, 0);
+    // How many patches show each tile in each orientation.
+    std::vector<std::array<uint32_t, 8>> uses(MK_TILE_COUNT, std::array<uint32_t, 8>{});
     for (int pz = 0; pz < kPatches; pz++)
         for (int px = 0; px < kPatches; px++) {
             int n = pz * kPatches + px;
@@ -223,7 +226,14 @@ void mkdata_TerrainMake(MkTerrain* t) {
             int variant = (tile == MK_TILE_RUNWAY || tile == MK_TILE_APRON) ? 0 : rng.Range(8);
             uint8_t& b = t->reference[16384 + n / 2];
             b = (n & 1) ? (uint8_t)((b & 0x0F) | variant << 4) : (uint8_t)((b & 0xF0) | variant);
+            uses[tile][variant]++;
         }
+    // Beyond the texture distance each triangle is drawn in its attribute
+    // byte alone: the colour of the texels it covers.
+    t->attributes.assign((size_t)MK_TILE_COUNT * 32, 0);
+    for (int k = 0; k < MK_TILE_COUNT; k++)
+        mkdata_TileAttributes(t->tiles.data() + (size_t)k * kTileBytes, t->palette, uses[k].data(),
+                              t->attributes.data() + (size_t)k * 32);
 
     // The sky: bands from deep blue overhead to the pale horizon, with
     // soft cloud blobs.
@@ -235,6 +245,48 @@ void mkdata_TerrainMake(MkTerrain* t) {
             if (c > 0.55) v = 226 + (int)((c - 0.55) * 20);
             t->sky[y * 256 + x] = (uint8_t)std::min(v, 239);
         }
+}
+
+void mkdata_TileAttributes(const uint8_t* texels, const uint8_t* palette, const uint32_t uses[8], uint8_t out[32]) {
+    bool used = false;
+    for (int o = 0; o < 8; o++) used = used || uses[o] != 0;
+    int64_t sum[32][3] = {}, count[32] = {};
+    for (int32_t o = 0; o < 8; o++) {
+        const int64_t weight = used ? uses[o] : o == 0;
+        if (weight == 0) continue;
+        for (int32_t cell = 0; cell < 16; cell++)
+            for (int32_t which = 0; which < 2; which++) {
+                int32_t uv[3][2];
+                const int32_t a = terrain_CellTriangle(o, cell, which, uv);
+                // Texel centres inside the triangle or on its edges, in
+                // 1/65536 of the tile (a texel is 512).
+                const int64_t area = (int64_t)(uv[1][0] - uv[0][0]) * (uv[2][1] - uv[0][1]) -
+                                     (int64_t)(uv[1][1] - uv[0][1]) * (uv[2][0] - uv[0][0]);
+                const int32_t x0 = std::min({uv[0][0], uv[1][0], uv[2][0]}) / 512;
+                const int32_t x1 = std::max({uv[0][0], uv[1][0], uv[2][0]}) / 512;
+                const int32_t y0 = std::min({uv[0][1], uv[1][1], uv[2][1]}) / 512;
+                const int32_t y1 = std::max({uv[0][1], uv[1][1], uv[2][1]}) / 512;
+                for (int32_t y = y0; y <= std::min(y1, kSide - 1); y++)
+                    for (int32_t x = x0; x <= std::min(x1, kSide - 1); x++) {
+                        const int64_t px = x * 512 + 256, py = y * 512 + 256;
+                        bool inside = true;
+                        for (int e = 0; e < 3 && inside; e++) {
+                            const int32_t* p = uv[e];
+                            const int32_t* q = uv[(e + 1) % 3];
+                            const int64_t side = (int64_t)(q[0] - p[0]) * (py - p[1]) - (int64_t)(q[1] - p[1]) * (px - p[0]);
+                            inside = area > 0 ? side >= 0 : side <= 0;
+                        }
+                        if (!inside) continue;
+                        const uint8_t* rgb = palette + texels[y * kSide + x] * 3;
+                        for (int c = 0; c < 3; c++) sum[a][c] += rgb[c] * weight;
+                        count[a] += weight;
+                    }
+            }
+    }
+    for (int a = 0; a < 32; a++) {
+        const int64_t n = std::max<int64_t>(count[a], 1);
+        out[a] = (uint8_t)mkdata_PaletteNearest(palette, (int)(sum[a][0] / n), (int)(sum[a][1] / n), (int)(sum[a][2] / n));
+    }
 }
 
 std::vector<uint8_t> mkdata_DepthTilesBuild(uint32_t n, const std::vector<uint8_t>& tiles, const uint8_t* palette,

@@ -72,6 +72,11 @@ struct MkTerrainLevel {
 // Points world_Process.terrain.depth_Level's images, tiles and work tables at `t` and `keep`,
 // which must outlive the use; other fields of world_Process.terrain.depth_Level are left alone.
 void mkdata_TerrainInstall(MkTerrain& t, MkTerrainLevel* keep);
+// The 32 attribute bytes of a 128 x 128 tile: each the palette entry
+// nearest the mean colour of the texels that the triangles taking it cover,
+// over the orientations the tile lies in (uses[o] patches in variant o;
+// none at all counts as variant 0 alone).
+void mkdata_TileAttributes(const uint8_t* texels, const uint8_t* palette768, const uint32_t uses[8], uint8_t out[32]);
 // A depth tile file: tile words (flags 0, offsets 16384 apart), the tiles,
 // the palette as 256 x {blue, green, red, 0}, then the attributes.
 std::vector<uint8_t> mkdata_DepthTilesBuild(uint32_t tileCount, const std::vector<uint8_t>& tiles,
