@@ -295,7 +295,10 @@ TEST_F(ListedMissions, EachGroundUnitIsNamedByItsGroupsOwnWord) {
 // a game text picked by the item's map type and name index. On every
 // mission a player opens the map of, the label names the item it stands
 // on: never a team's colour ("Object: BLUE" on a tank) and never a word of
-// another kind of item ("Target: HANGAR" on a tower).
+// another kind of item ("Target: HANGAR" on a tower). Its header tells our
+// own items ("Friendly:", the home field's "Airbase:") from the enemy's:
+// the airfield's own hangars once read "Target: HANGAR" beside the real
+// targets of the Hangar Raid.
 TEST_F(ListedMissions, EachMapLabelNamesItsOwnKindOfItem) {
     ASSERT_EQ(mkdata_WriteMissions("."), 0);
     const std::vector<uint8_t> image = mkdata_GameDataBuild();
@@ -354,6 +357,9 @@ TEST_F(ListedMissions, EachMapLabelNamesItsOwnKindOfItem) {
                          "\"");
             EXPECT_FALSE(word.empty());
             EXPECT_EQ(colours.count(word), 0u);
+            const bool hostile = ((listed[i].sides[1] | listed[i].categoryFlags) & 0x04) != 0;
+            const bool ours = o.type == 0 || o.type == 3;
+            EXPECT_NE(hostile, ours) << (hostile ? "an enemy item read as our own" : "our own item read as the enemy's");
             std::string token;
             for (size_t at = 0; at <= shown.size(); at++) {
                 if (at < shown.size() && isalpha((unsigned char)shown[at])) {

@@ -125,19 +125,20 @@ std::vector<MkGameText> mkdata_MapGameTexts(void) {
 }
 
 void mkdata_MissionMapParts(MkMission* m) {
-    // Placed objects 16..19 are the statics beside the runway, 20..22 the
-    // tanks and the SAM site, 23..28 the taxiway statics (hangar, tower,
-    // hangar...), the last three the landing towers (65..67). Each is
-    // labelled by what it is.
+    // Placed objects 16..19 are the statics beside the runway (the home
+    // field's own hangars and tower, and the bullseye), 20..22 the tanks and
+    // the SAM site, 23..28 the taxiway statics (hangar, tower, hangar...),
+    // the last three the landing towers (65..67). Each is labelled by what
+    // it is and whose.
     constexpr OrfMapPart kOwnHangar = {3, 0, MK_MAPWORD_HANGAR, 1, 0, 1, 0};
     constexpr OrfMapPart kOwnTower = {3, 0, MK_MAPWORD_TOWER, 2, 0, 1, 0};
     struct Part {
         size_t index;
         OrfMapPart map;
     } parts[] = {
-        {16, {2, 0, MK_MAPWORD_HANGAR, 1, 0, 1, 0}},      // hangar: a target
-        {17, {2, 0, MK_MAPWORD_HANGAR, 1, 0, 1, 0}},
-        {18, kOwnTower},                                   // tower: friendly
+        {16, kOwnHangar},                                  // hangars and tower: friendly
+        {17, kOwnHangar},
+        {18, kOwnTower},
         {19, {0, 0, 0, 3, 3, 1, 0}},                       // the bullseye
         {20, {4, 0, MK_MAPWORD_ENEMY_TANK, 1, 0, 5, 0}},  // tanks: hostile, ringed
         {21, {4, 0, MK_MAPWORD_ENEMY_TANK, 1, 0, 1, 0}},
