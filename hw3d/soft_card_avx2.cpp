@@ -600,6 +600,95 @@ void TableRows16(Setup& t) {
     }
 }
 
+// Pixels from..to - 1 of one row of a particle's puff on a 16-bit frame
+// (see Puff in soft_card_entries.cpp, whose arithmetic this is, eight
+// pixels at a time): the row lies dy below the centre column cx, the puff
+// has radius r, alpha a and colour s, and the row's share of the noise is
+// rowNoise. The weight is the whole part of a (1 - sqrt(dd) / r) + 1/2,
+// which the pixel loop works out in doubles. Here it is first worked out
+// in single floats as (a + 1/2) - sqrt(dd) (a / r), within 1e-4 of the
+// doubles' value (each of the root, the quotient, the product and the
+// difference rounded once, to a part in 2^24 of at most 256): where every
+// pixel's value lies further than 1/1000 from a whole number both have the
+// same whole part; else the eight are worked out again in doubles as the
+// pixel loop does (no fused multiply-add). The blend's divide by 255 is
+// t + t / 255 for t = (s - d) w (|t| < 2^16, where (m * 0x8081) >> 23 is
+// m / 255), and its divide by the unit a shift, as every level it divides
+// is at least 0.
+void PuffRow16(uint8_t* line, int32_t from, int32_t to, int32_t cx, int32_t dy, int32_t r, int32_t a, const int32_t s[3],
+               uint32_t rowNoise) {
+    const __m256d radius = _mm256_set1_pd((double)r), alpha = _mm256_set1_pd((double)a);
+    const __m256d one = _mm256_set1_pd(1.0), half = _mm256_set1_pd(0.5);
+    const __m256 top = _mm256_set1_ps((float)a + 0.5f), slope = _mm256_set1_ps((float)((double)a / (double)r));
+    const __m256 nearLow = _mm256_set1_ps(0.001f), nearHigh = _mm256_set1_ps(0.999f);
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), zero = _mm256_setzero_si256();
+    const __m256i dy2 = _mm256_set1_epi32(dy * dy), eight = _mm256_set1_epi32(8);
+    const __m256i rowN = _mm256_set1_epi32((int)rowNoise), golden = _mm256_set1_epi32((int)0x9E3779B1u);
+    const __m256i mix = _mm256_set1_epi32((int)0x2C1B3C6Du), divide = _mm256_set1_epi32(0x8081);
+    const __m256i sr = _mm256_set1_epi32(s[0]), sg = _mm256_set1_epi32(s[1]), sb = _mm256_set1_epi32(s[2]);
+    const __m256i five = _mm256_set1_epi32(0x1F), six = _mm256_set1_epi32(0x3F);
+    const __m256i redNoise = _mm256_set1_epi32(2047), greenNoise = _mm256_set1_epi32(1023);
+    // The level toward s by w, in 1/256 levels: d * 256 + (s - d) * w * 256 / 255.
+    auto toward = [&](__m256i d, __m256i sv, __m256i w) {
+        const __m256i t = _mm256_mullo_epi32(_mm256_sub_epi32(sv, d), w);
+        const __m256i q = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_abs_epi32(t), divide), 23);
+        return _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(d, 8), t), _mm256_sign_epi32(q, t));
+    };
+    __m256i dx = _mm256_add_epi32(_mm256_set1_epi32(from - cx), steps);
+    __m256i xs = _mm256_add_epi32(_mm256_set1_epi32(from), steps);
+    for (int32_t x = from; x < to; x += 8, dx = _mm256_add_epi32(dx, eight), xs = _mm256_add_epi32(xs, eight)) {
+        const int32_t n = to - x < 8 ? to - x : 8;
+        const __m256i dd = _mm256_add_epi32(_mm256_mullo_epi32(dx, dx), dy2);
+        const __m256 y = _mm256_sub_ps(top, _mm256_mul_ps(_mm256_sqrt_ps(_mm256_cvtepi32_ps(dd)), slope));
+        const __m256 part = _mm256_sub_ps(y, _mm256_floor_ps(y));
+        const __m256 near = _mm256_or_ps(_mm256_cmp_ps(part, nearLow, _CMP_LT_OQ), _mm256_cmp_ps(part, nearHigh, _CMP_GT_OQ));
+        __m256i w = _mm256_cvttps_epi32(y);
+        if (!_mm256_testz_ps(near, near)) {
+            auto weight = [&](__m128i q) {
+                const __m256d d = _mm256_div_pd(_mm256_sqrt_pd(_mm256_cvtepi32_pd(q)), radius);
+                return _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(alpha, _mm256_sub_pd(one, d)), half));
+            };
+            w = _mm256_set_m128i(weight(_mm256_extracti128_si256(dd, 1)), weight(_mm256_castsi256_si128(dd)));
+        }
+        __m256i on = _mm256_cmpgt_epi32(w, zero);
+        if (n < 8) on = _mm256_and_si256(on, _mm256_cmpgt_epi32(_mm256_set1_epi32(n), steps));
+        if (_mm256_testz_si256(on, on)) continue;
+        __m256i noise = _mm256_xor_si256(_mm256_mullo_epi32(xs, golden), rowN);
+        noise = _mm256_xor_si256(noise, _mm256_srli_epi32(noise, 15));
+        noise = _mm256_mullo_epi32(noise, mix);
+        noise = _mm256_xor_si256(noise, _mm256_srli_epi32(noise, 12));
+        uint16_t held[8];
+        uint8_t* const at = line + (size_t)x * 2;
+        __m128i pixels;
+        if (n == 8) {
+            pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        } else {
+            __builtin_memcpy(held, at, (size_t)n * 2);
+            pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(held));
+        }
+        const __m256i px = _mm256_cvtepu16_epi32(pixels);
+        const __m256i dr = _mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(px, 11), five), 3);
+        const __m256i dg = _mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(px, 5), six), 2);
+        const __m256i db = _mm256_slli_epi32(_mm256_and_si256(px, five), 3);
+        // Each level's steps rounded by the noise, kept to the channel's top.
+        const __m256i r5 = _mm256_min_epi32(_mm256_srli_epi32(_mm256_add_epi32(toward(dr, sr, w), _mm256_and_si256(noise, redNoise)), 11), five);
+        const __m256i g6 = _mm256_min_epi32(
+            _mm256_srli_epi32(_mm256_add_epi32(toward(dg, sg, w), _mm256_and_si256(_mm256_srli_epi32(noise, 8), greenNoise)), 10), six);
+        const __m256i b5 = _mm256_min_epi32(
+            _mm256_srli_epi32(_mm256_add_epi32(toward(db, sb, w), _mm256_and_si256(_mm256_srli_epi32(noise, 16), redNoise)), 11), five);
+        const __m256i blended = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r5, 11), _mm256_slli_epi32(g6, 5)), b5);
+        const __m256i out = _mm256_blendv_epi8(px, blended, on);
+        // The eight back to 16 bits (each lane below 2^16), in order.
+        const __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(out), _mm256_extracti128_si256(out, 1));
+        if (n == 8) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at), packed);
+        } else {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(held), packed);
+            __builtin_memcpy(at, held, (size_t)n * 2);
+        }
+    }
+}
+
 template <>
 void StripBlend<true>(uint8_t* line, int64_t from, int64_t to, const CloudTexture& k) {
     const __m256i mul = _mm256_set1_epi16((short)(uint16_t)k.m);

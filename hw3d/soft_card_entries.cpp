@@ -355,8 +355,72 @@ int32_t Option(int32_t option, int32_t value) {
     return 0;
 }
 
-// Particles: a square of each active one's radius round its screen
-// position, blended by its alpha.
+// A puff's blend of the frame's level d toward s by w (1..255): rounded to
+// the frame's steps (Step levels) up or down by the noise's low bits.
+template <int32_t Step>
+[[gnu::always_inline]] inline int32_t PuffBlend(int32_t d, int32_t s, int32_t w, uint32_t noise) {
+    const int32_t v = d * 256 + (s - d) * w * 256 / 255;  // 1/256 levels
+    constexpr int32_t unit = Step * 256;
+    return std::clamp((v + (int32_t)(noise % (uint32_t)unit)) / unit * Step, 0, 255);
+}
+
+// Particle i, a soft round puff (see RecordList), on a frame of Bytes bytes
+// a pixel within the clip x1, y1, x2, y2. Only the pixels strictly inside
+// its radius are visited: at the radius and beyond its weight is 0.
+template <int32_t Bytes>
+void Puff(const _HW3D_PARTICLE& p, int32_t i, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    constexpr int32_t redStep = Bytes == 4 ? 1 : 8, greenStep = Bytes == 4 ? 1 : 4;
+    const int32_t cx = p.screenX >> 7, cy = p.screenY >> 7, r = std::min(p.radius, 256);
+    const int32_t a = p.alpha;
+    const int32_t sr = (int32_t)(p.colour & 0xFF), sg = (int32_t)(p.colour >> 8 & 0xFF), sb = (int32_t)(p.colour >> 16 & 0xFF);
+    const uint32_t puffNoise = (uint32_t)i * 0xC2B2AE3Du;
+    for (int32_t y = std::max(cy - r, y1); y < std::min(cy + r, y2); y++) {
+        const int32_t dy = y - cy, rest = r * r - dy * dy;
+        if (rest <= 0) continue;
+        // The widest |x - cx| with (x - cx)^2 below rest.
+        int32_t m = (int32_t)std::sqrt((double)rest);
+        while (m > 0 && m * m >= rest) m--;
+        while ((m + 1) * (m + 1) < rest) m++;
+        const int32_t from = std::max({cx - m, cx - r, x1}), to = std::min({cx + m + 1, cx + r, x2});
+        uint8_t* const line = g.pixels + (size_t)y * (size_t)g.width * Bytes;
+        const uint32_t rowNoise = (uint32_t)y * 0x85EBCA77u ^ puffNoise;
+#if defined(KRX_WIDE_LANES)
+        if (Bytes == 2 && g_wide) {
+            const int32_t colour[3] = {sr, sg, sb};
+            PuffRow16(line, from, to, cx, dy, r, a, colour, rowNoise);
+            continue;
+        }
+#endif
+        for (int32_t x = from; x < to; x++) {
+            const int32_t dx = x - cx;
+            const double d = std::sqrt((double)(dx * dx + dy * dy)) / r;
+            const int32_t w = (int32_t)(a * (1.0 - d) + 0.5);
+            if (w <= 0) continue;
+            uint32_t noise = (uint32_t)x * 0x9E3779B1u ^ rowNoise;
+            noise ^= noise >> 15, noise *= 0x2C1B3C6Du, noise ^= noise >> 12;
+            uint8_t* const at = line + (size_t)x * Bytes;
+            if constexpr (Bytes == 4) {
+                uint32_t px;
+                memcpy(&px, at, 4);
+                const int32_t dr = (int32_t)(px >> 16 & 0xFF), dg = (int32_t)(px >> 8 & 0xFF), db = (int32_t)(px & 0xFF);
+                px = (uint32_t)PuffBlend<redStep>(dr, sr, w, noise) << 16 | (uint32_t)PuffBlend<greenStep>(dg, sg, w, noise >> 8) << 8 |
+                     (uint32_t)PuffBlend<redStep>(db, sb, w, noise >> 16);
+                memcpy(at, &px, 4);
+            } else {
+                uint16_t px;
+                memcpy(&px, at, 2);
+                const int32_t dr = (int32_t)(px >> 11 & 0x1F) << 3, dg = (int32_t)(px >> 5 & 0x3F) << 2, db = (int32_t)(px & 0x1F) << 3;
+                px = (uint16_t)((uint32_t)(PuffBlend<redStep>(dr, sr, w, noise) >> 3) << 11 |
+                                (uint32_t)(PuffBlend<greenStep>(dg, sg, w, noise >> 8) >> 2) << 5 |
+                                (uint32_t)(PuffBlend<redStep>(db, sb, w, noise >> 16) >> 3));
+                memcpy(at, &px, 2);
+            }
+        }
+    }
+}
+
+// Particles: each active one a soft round puff about its screen position,
+// blended by its alpha (see Puff).
 void RecordList(const void* records, int32_t count, int32_t recordSize) {
     if (count <= 0) return;
     g.records += count;
@@ -371,31 +435,11 @@ void RecordList(const void* records, int32_t count, int32_t recordSize) {
     // down, every layer darkened the plume a little (a core of glowing puffs
     // came out a dark disc); rounded to the nearest, a faint puff would
     // change nothing on a 16-bit frame.
-    auto blend = [](int32_t d, int32_t s, int32_t w, int32_t step, uint32_t noise) {
-        const int32_t v = d * 256 + (s - d) * w * 256 / 255;  // 1/256 levels
-        const int32_t unit = step * 256;
-        return std::clamp((v + (int32_t)(noise % (uint32_t)unit)) / unit * step, 0, 255);
-    };
-    const int32_t redStep = g.bytes == 4 ? 1 : 8, greenStep = g.bytes == 4 ? 1 : 4;
     for (int32_t i = 0; i < count; i++) {
         const _HW3D_PARTICLE& p = list[i];
         if (!p.active || p.radius <= 0 || p.alpha == 0) continue;
-        const int32_t cx = p.screenX >> 7, cy = p.screenY >> 7, r = std::min(p.radius, 256);
-        const int32_t a = p.alpha;
-        const int32_t sr = (int32_t)(p.colour & 0xFF), sg = (int32_t)(p.colour >> 8 & 0xFF),
-                      sb = (int32_t)(p.colour >> 16 & 0xFF);
-        for (int32_t y = std::max(cy - r, y1); y < std::min(cy + r, y2); y++)
-            for (int32_t x = std::max(cx - r, x1); x < std::min(cx + r, x2); x++) {
-                const double d = std::sqrt((double)((x - cx) * (x - cx) + (y - cy) * (y - cy))) / r;
-                const int32_t w = (int32_t)(a * (1.0 - d) + 0.5);
-                if (w <= 0) continue;
-                int32_t dr, dg, db;
-                Unpack(Get(x, y), &dr, &dg, &db);
-                uint32_t noise = (uint32_t)x * 0x9E3779B1u ^ (uint32_t)y * 0x85EBCA77u ^ (uint32_t)i * 0xC2B2AE3Du;
-                noise ^= noise >> 15, noise *= 0x2C1B3C6Du, noise ^= noise >> 12;
-                Put(x, y, Pack(blend(dr, sr, w, redStep, noise), blend(dg, sg, w, greenStep, noise >> 8),
-                               blend(db, sb, w, redStep, noise >> 16)));
-            }
+        if (g.bytes == 4) Puff<4>(p, i, x1, y1, x2, y2);
+        else Puff<2>(p, i, x1, y1, x2, y2);
     }
 }
 

@@ -260,6 +260,10 @@ void StripTexelsWide(int64_t from, int64_t to, double w, double xW, __m128d uv, 
 void TableRows16(Setup& t);
 template <>
 void StripBlend<true>(uint8_t* line, int64_t from, int64_t to, const CloudTexture& k);
+// Pixels from..to - 1 of a row of a particle's puff on a 16-bit frame (see
+// Puff in soft_card_entries.cpp).
+void PuffRow16(uint8_t* line, int32_t from, int32_t to, int32_t cx, int32_t dy, int32_t r, int32_t a, const int32_t s[3],
+               uint32_t rowNoise);
 #endif
 
 }  // namespace soft_card_internal

@@ -851,6 +851,53 @@ TEST_F(Hw3dTest, LaneLoopsDrawThePixelLoopsPixels) {
     }
 }
 
+// Particle puffs drawn eight pixels at a time where the processor has AVX2
+// give the pixel loop's pixels: puffs of every alpha and of radii from one
+// pixel to past the largest, over shaded triangles and over each other,
+// some cut by the frame's edges and its last row, and rows whose pixels end
+// short of a whole eight.
+TEST_F(Hw3dTest, ParticleLanesDrawThePixelLoopsPixels) {
+    uint32_t seed = 4242;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    auto under = [&](const _HW3D_DESCRIPTOR& d) {
+        seed = 99;
+        for (int32_t i = 0; i < 20; i++) {
+            _HW3D_VERTEX v[3];
+            for (auto& corner : v)
+                corner = Vertex((int32_t)next(800) - 80, (int32_t)next(600) - 60, next(1 << 24) | 0xFF000000u), corner.z = 0x20000;
+            d.triangle(&v[0], &v[1], &v[2], 0xFFFFFF, 0, 0);
+        }
+    };
+    auto scene = [&](const _HW3D_DESCRIPTOR& d) {
+        under(d);
+        std::vector<_HW3D_PARTICLE> puffs(300);
+        for (_HW3D_PARTICLE& p : puffs) {
+            p.active = next(8) != 0;
+            p.alpha = (uint8_t)(next(4) == 0 ? 255 : next(256));
+            p.colour = next(1 << 24);
+            p.screenX = (int32_t)next(700 * 128) - 30 * 128, p.screenY = (int32_t)next(540 * 128) - 30 * 128;
+            p.radius = next(10) == 0 ? 200 + (int32_t)next(200) : 1 + (int32_t)next(40);
+        }
+        puffs[0].active = 1, puffs[0].alpha = 200, puffs[0].screenX = 320 * 128, puffs[0].screenY = 479 * 128, puffs[0].radius = 300;
+        d.recordList(puffs.data(), (int32_t)puffs.size(), (int32_t)sizeof puffs[0]);
+    };
+    const std::vector<uint8_t> pixels = SoftCardFrame("0", scene), lanes = SoftCardFrame(nullptr, scene);
+    const std::vector<uint8_t> bare = SoftCardFrame(nullptr, under);
+    ASSERT_EQ(pixels.size(), 640u * 480u * 2u);
+    ASSERT_EQ(lanes.size(), pixels.size());
+    ASSERT_EQ(bare.size(), pixels.size());
+    int32_t differ = 0, puffed = 0;
+    for (size_t i = 0; i < lanes.size(); i += 2) {
+        differ += Pixel16(lanes, i) != Pixel16(pixels, i);
+        puffed += Pixel16(lanes, i) != Pixel16(bare, i);
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(puffed, 640 * 480 / 4);  // the puffs cover much of the frame
+}
+
 // A textured triangle under one colour at every corner reads each texel's
 // pixel from a table made from that colour and the palette's colours; a
 // table kept from an earlier triangle is not used once the palette's
