@@ -612,9 +612,9 @@ void TableRows16(Setup& t) {
 // pixel's value lies further than 1/1000 from a whole number both have the
 // same whole part; else the eight are worked out again in doubles as the
 // pixel loop does (no fused multiply-add). The blend's divide by 255 is
-// t + t / 255 for t = (s - d) w (|t| < 2^16, where (m * 0x8081) >> 23 is
-// m / 255), and its divide by the unit a shift, as every level it divides
-// is at least 0.
+// t + t / 255 for t = (s - d) w (|t| < 2^16, where the high half of
+// |t| * 0x8081 shifted right by 7 is |t| / 255), and its divide by the
+// unit a shift, as every level it divides is at least 0.
 void PuffRow16(uint8_t* line, int32_t from, int32_t to, int32_t cx, int32_t dy, int32_t r, int32_t a, const int32_t s[3],
                uint32_t rowNoise) {
     const __m256d radius = _mm256_set1_pd((double)r), alpha = _mm256_set1_pd((double)a);
@@ -622,23 +622,34 @@ void PuffRow16(uint8_t* line, int32_t from, int32_t to, int32_t cx, int32_t dy, 
     const __m256 top = _mm256_set1_ps((float)a + 0.5f), slope = _mm256_set1_ps((float)((double)a / (double)r));
     const __m256 nearLow = _mm256_set1_ps(0.001f), nearHigh = _mm256_set1_ps(0.999f);
     const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), zero = _mm256_setzero_si256();
-    const __m256i dy2 = _mm256_set1_epi32(dy * dy), eight = _mm256_set1_epi32(8);
     const __m256i rowN = _mm256_set1_epi32((int)rowNoise), golden = _mm256_set1_epi32((int)0x9E3779B1u);
     const __m256i mix = _mm256_set1_epi32((int)0x2C1B3C6Du), divide = _mm256_set1_epi32(0x8081);
     const __m256i sr = _mm256_set1_epi32(s[0]), sg = _mm256_set1_epi32(s[1]), sb = _mm256_set1_epi32(s[2]);
     const __m256i five = _mm256_set1_epi32(0x1F), six = _mm256_set1_epi32(0x3F);
     const __m256i redNoise = _mm256_set1_epi32(2047), greenNoise = _mm256_set1_epi32(1023);
-    // The level toward s by w, in 1/256 levels: d * 256 + (s - d) * w * 256 / 255.
+    // The level toward s by w, in 1/256 levels: d * 256 + (s - d) * w * 256 / 255,
+    // that is d * 256 + t + t / 255, the sign of s - d on |t| + |t| / 255 for
+    // |t| = |s - d| w (at most 255 * 255, a 16-bit product: the lanes' high
+    // halves are 0 where the pixel is drawn).
     auto toward = [&](__m256i d, __m256i sv, __m256i w) {
-        const __m256i t = _mm256_mullo_epi32(_mm256_sub_epi32(sv, d), w);
-        const __m256i q = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_abs_epi32(t), divide), 23);
-        return _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(d, 8), t), _mm256_sign_epi32(q, t));
+        const __m256i apart = _mm256_sub_epi32(sv, d);
+        const __m256i t = _mm256_mullo_epi16(_mm256_abs_epi32(apart), w);
+        const __m256i q = _mm256_srli_epi32(_mm256_mulhi_epu16(t, divide), 7);
+        return _mm256_add_epi32(_mm256_slli_epi32(d, 8), _mm256_sign_epi32(_mm256_add_epi32(t, q), apart));
     };
+    // Each lane's x - cx, (x - cx)^2 + dy^2 and x times the noise's factor,
+    // stepped by eight pixels: (dx + 8)^2 = dx^2 + 16 dx + 64.
     __m256i dx = _mm256_add_epi32(_mm256_set1_epi32(from - cx), steps);
-    __m256i xs = _mm256_add_epi32(_mm256_set1_epi32(from), steps);
-    for (int32_t x = from; x < to; x += 8, dx = _mm256_add_epi32(dx, eight), xs = _mm256_add_epi32(xs, eight)) {
+    __m256i dd = _mm256_add_epi32(_mm256_mullo_epi32(dx, dx), _mm256_set1_epi32(dy * dy));
+    __m256i xNoise = _mm256_mullo_epi32(_mm256_add_epi32(_mm256_set1_epi32(from), steps), golden);
+    const __m256i sixtyFour = _mm256_set1_epi32(64), eight = _mm256_set1_epi32(8);
+    const __m256i eightNoise = _mm256_set1_epi32((int)(8u * 0x9E3779B1u));
+    auto advance = [&] {
+        dd = _mm256_add_epi32(dd, _mm256_add_epi32(_mm256_slli_epi32(dx, 4), sixtyFour));
+        dx = _mm256_add_epi32(dx, eight), xNoise = _mm256_add_epi32(xNoise, eightNoise);
+    };
+    for (int32_t x = from; x < to; x += 8, advance()) {
         const int32_t n = to - x < 8 ? to - x : 8;
-        const __m256i dd = _mm256_add_epi32(_mm256_mullo_epi32(dx, dx), dy2);
         const __m256 y = _mm256_sub_ps(top, _mm256_mul_ps(_mm256_sqrt_ps(_mm256_cvtepi32_ps(dd)), slope));
         const __m256 part = _mm256_sub_ps(y, _mm256_floor_ps(y));
         const __m256 near = _mm256_or_ps(_mm256_cmp_ps(part, nearLow, _CMP_LT_OQ), _mm256_cmp_ps(part, nearHigh, _CMP_GT_OQ));
@@ -653,7 +664,7 @@ void PuffRow16(uint8_t* line, int32_t from, int32_t to, int32_t cx, int32_t dy, 
         __m256i on = _mm256_cmpgt_epi32(w, zero);
         if (n < 8) on = _mm256_and_si256(on, _mm256_cmpgt_epi32(_mm256_set1_epi32(n), steps));
         if (_mm256_testz_si256(on, on)) continue;
-        __m256i noise = _mm256_xor_si256(_mm256_mullo_epi32(xs, golden), rowN);
+        __m256i noise = _mm256_xor_si256(xNoise, rowN);
         noise = _mm256_xor_si256(noise, _mm256_srli_epi32(noise, 15));
         noise = _mm256_mullo_epi32(noise, mix);
         noise = _mm256_xor_si256(noise, _mm256_srli_epi32(noise, 12));
