@@ -51,27 +51,7 @@ uint32_t Pack(int32_t r, int32_t gr, int32_t b) {
     return (uint32_t)(r >> 3) << 11 | (uint32_t)(gr >> 2) << 5 | (uint32_t)(b >> 3);
 }
 
-void Unpack(uint32_t p, int32_t* r, int32_t* gr, int32_t* b) {
-    if (g.bytes == 4) {
-        *r = (int32_t)(p >> 16 & 0xFF), *gr = (int32_t)(p >> 8 & 0xFF), *b = (int32_t)(p & 0xFF);
-    } else {
-        *r = (int32_t)(p >> 11 & 0x1F) << 3, *gr = (int32_t)(p >> 5 & 0x3F) << 2, *b = (int32_t)(p & 0x1F) << 3;
-    }
-}
-
 uint8_t* At(int32_t x, int32_t y) { return g.pixels + ((size_t)y * (size_t)g.width + (size_t)x) * (size_t)g.bytes; }
-
-uint32_t Get(int32_t x, int32_t y) {
-    uint8_t* p = At(x, y);
-    if (g.bytes == 4) {
-        uint32_t v;
-        memcpy(&v, p, 4);
-        return v;
-    }
-    uint16_t v;
-    memcpy(&v, p, 2);
-    return v;
-}
 
 void Put(int32_t x, int32_t y, uint32_t pixel) {
     uint8_t* p = At(x, y);
@@ -365,8 +345,9 @@ template <int32_t Step>
 }
 
 // Particle i, a soft round puff (see RecordList), on a frame of Bytes bytes
-// a pixel within the clip x1, y1, x2, y2. Only the pixels strictly inside
-// its radius are visited: at the radius and beyond its weight is 0.
+// a pixel within the clip x1, y1, x2, y2. Only the pixels near enough its
+// centre to take a weight are visited: inside its radius, and for a faint
+// puff inside the smaller circle where its weight comes to 1.
 template <int32_t Bytes>
 void Puff(const _HW3D_PARTICLE& p, int32_t i, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     constexpr int32_t redStep = Bytes == 4 ? 1 : 8, greenStep = Bytes == 4 ? 1 : 4;
@@ -374,13 +355,19 @@ void Puff(const _HW3D_PARTICLE& p, int32_t i, int32_t x1, int32_t y1, int32_t x2
     const int32_t a = p.alpha;
     const int32_t sr = (int32_t)(p.colour & 0xFF), sg = (int32_t)(p.colour >> 8 & 0xFF), sb = (int32_t)(p.colour >> 16 & 0xFF);
     const uint32_t puffNoise = (uint32_t)i * 0xC2B2AE3Du;
+    // The squared distances a pixel can take a weight of 1 or more at:
+    // below r^2, and at most (r (a - 1/2) / a)^2, where a (1 - d / r) + 1/2
+    // reaches 1, with a hundredth of a pixel to spare (the doubles' error is
+    // far below it).
+    const double reach = (double)r * (a - 0.5) / a + 0.01;
+    const int32_t most = std::min(r * r - 1, (int32_t)(reach * reach));
     for (int32_t y = std::max(cy - r, y1); y < std::min(cy + r, y2); y++) {
-        const int32_t dy = y - cy, rest = r * r - dy * dy;
-        if (rest <= 0) continue;
-        // The widest |x - cx| with (x - cx)^2 below rest.
+        const int32_t dy = y - cy, rest = most - dy * dy;
+        if (rest < 0) continue;
+        // The widest |x - cx| with (x - cx)^2 at most rest.
         int32_t m = (int32_t)std::sqrt((double)rest);
-        while (m > 0 && m * m >= rest) m--;
-        while ((m + 1) * (m + 1) < rest) m++;
+        while (m > 0 && m * m > rest) m--;
+        while ((m + 1) * (m + 1) <= rest) m++;
         const int32_t from = std::max({cx - m, cx - r, x1}), to = std::min({cx + m + 1, cx + r, x2});
         uint8_t* const line = g.pixels + (size_t)y * (size_t)g.width * Bytes;
         const uint32_t rowNoise = (uint32_t)y * 0x85EBCA77u ^ puffNoise;
