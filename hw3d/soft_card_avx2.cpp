@@ -601,20 +601,28 @@ void TableRows16(Setup& t) {
 }
 
 // Pixels from..to - 1 of one row of a particle's puff on a 16-bit frame
-// (see Puff in soft_card_entries.cpp, whose arithmetic this is, eight
+// (see Puff in soft_card_entries.cpp, whose arithmetic this is, sixteen
 // pixels at a time): the row lies dy below the centre column cx, the puff
 // has radius r, alpha a and colour s, and the row's share of the noise is
-// rowNoise. The weight is the whole part of a (1 - sqrt(dd) / r) + 1/2,
-// which the pixel loop works out in doubles. Here it is first worked out
-// in single floats as (a + 1/2) - sqrt(dd) (a / r), within 1e-4 of the
-// doubles' value (each of the root, the quotient, the product and the
-// difference rounded once, to a part in 2^24 of at most 256): where every
-// pixel's value lies further than 1/1000 from a whole number both have the
-// same whole part; else the eight are worked out again in doubles as the
-// pixel loop does (no fused multiply-add). The blend's divide by 255 is
-// t + t / 255 for t = (s - d) w (|t| < 2^16, where the high half of
-// |t| * 0x8081 shifted right by 7 is |t| / 255), and its divide by the
-// unit a shift, as every level it divides is at least 0.
+// rowNoise.
+//
+// The weight is the whole part of a (1 - sqrt(dd) / r) + 1/2, which the
+// pixel loop works out in doubles. Here it is first worked out in single
+// floats as (a + 1/2) - sqrt(dd) (a / r), within 1e-4 of the doubles'
+// value (each of the root, the quotient, the product and the difference
+// rounded once, to a part in 2^24 of at most 256): where every pixel's
+// value lies further than 1/1000 from a whole number both have the same
+// whole part; else those eight are worked out again in doubles as the pixel
+// loop does (no fused multiply-add).
+//
+// The blend of a channel of d steps (its level D = d times the step's
+// levels) toward s by w comes to d + ((D * 256 + t + t / 255 + noise) >> u)
+// less d, for t = (s - D) w and a unit of 2^u = 256 step levels: D * 256
+// is d whole units. With m = |t| (at most 255 * 255, a 16-bit product) and
+// m + m / 255 = h 2^u + l, that is d + h + ((l + noise) >> u) where s is
+// above D, and d - h + ((noise - l) >> u) (an arithmetic shift) where it
+// is below: all in 16-bit lanes. m / 255 is the high half of m * 0x8081
+// shifted right by 7.
 void PuffRow16(uint8_t* line, int32_t from, int32_t to, int32_t cx, int32_t dy, int32_t r, int32_t a, const int32_t s[3],
                uint32_t rowNoise) {
     const __m256d radius = _mm256_set1_pd((double)r), alpha = _mm256_set1_pd((double)a);
@@ -623,78 +631,93 @@ void PuffRow16(uint8_t* line, int32_t from, int32_t to, int32_t cx, int32_t dy, 
     const __m256 nearLow = _mm256_set1_ps(0.001f), nearHigh = _mm256_set1_ps(0.999f);
     const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), zero = _mm256_setzero_si256();
     const __m256i rowN = _mm256_set1_epi32((int)rowNoise), golden = _mm256_set1_epi32((int)0x9E3779B1u);
-    const __m256i mix = _mm256_set1_epi32((int)0x2C1B3C6Du), divide = _mm256_set1_epi32(0x8081);
-    const __m256i sr = _mm256_set1_epi32(s[0]), sg = _mm256_set1_epi32(s[1]), sb = _mm256_set1_epi32(s[2]);
-    const __m256i five = _mm256_set1_epi32(0x1F), six = _mm256_set1_epi32(0x3F);
-    const __m256i redNoise = _mm256_set1_epi32(2047), greenNoise = _mm256_set1_epi32(1023);
-    // The level toward s by w, in 1/256 levels: d * 256 + (s - d) * w * 256 / 255,
-    // that is d * 256 + t + t / 255, the sign of s - d on |t| + |t| / 255 for
-    // |t| = |s - d| w (at most 255 * 255, a 16-bit product: the lanes' high
-    // halves are 0 where the pixel is drawn).
-    auto toward = [&](__m256i d, __m256i sv, __m256i w) {
-        const __m256i apart = _mm256_sub_epi32(sv, d);
-        const __m256i t = _mm256_mullo_epi16(_mm256_abs_epi32(apart), w);
-        const __m256i q = _mm256_srli_epi32(_mm256_mulhi_epu16(t, divide), 7);
-        return _mm256_add_epi32(_mm256_slli_epi32(d, 8), _mm256_sign_epi32(_mm256_add_epi32(t, q), apart));
+    const __m256i mix = _mm256_set1_epi32((int)0x2C1B3C6Du), lowHalf = _mm256_set1_epi32(0xFFFF);
+    const __m256i divide = _mm256_set1_epi16((short)0x8081);
+    const __m256i sr = _mm256_set1_epi16((short)s[0]), sg = _mm256_set1_epi16((short)s[1]), sb = _mm256_set1_epi16((short)s[2]);
+    const __m256i five = _mm256_set1_epi16(0x1F), six = _mm256_set1_epi16(0x3F);
+    const __m256i mask11 = _mm256_set1_epi16(2047), mask10 = _mm256_set1_epi16(1023);
+    // A channel of d steps (its level d << shift) toward sv by w, rounded by
+    // the noise, kept to the channel's top.
+    auto toward = [&](__m256i d, int shift, __m256i sv, __m256i w, __m256i noise, int unit, __m256i lowBits, __m256i most) {
+        const __m256i apart = _mm256_sub_epi16(sv, _mm256_slli_epi16(d, shift));
+        const __m256i m = _mm256_mullo_epi16(_mm256_abs_epi16(apart), w);
+        const __m256i mq = _mm256_add_epi16(m, _mm256_srli_epi16(_mm256_mulhi_epu16(m, divide), 7));
+        const __m256i h = _mm256_srl_epi16(mq, _mm_cvtsi32_si128(unit)), l = _mm256_and_si256(mq, lowBits);
+        const __m256i round = _mm256_sra_epi16(_mm256_add_epi16(_mm256_sign_epi16(l, apart), noise), _mm_cvtsi32_si128(unit));
+        return _mm256_min_epi16(_mm256_add_epi16(_mm256_add_epi16(d, _mm256_sign_epi16(h, apart)), round), most);
     };
-    // Each lane's x - cx, (x - cx)^2 + dy^2 and x times the noise's factor,
-    // stepped by eight pixels: (dx + 8)^2 = dx^2 + 16 dx + 64.
-    __m256i dx = _mm256_add_epi32(_mm256_set1_epi32(from - cx), steps);
-    __m256i dd = _mm256_add_epi32(_mm256_mullo_epi32(dx, dx), _mm256_set1_epi32(dy * dy));
-    __m256i xNoise = _mm256_mullo_epi32(_mm256_add_epi32(_mm256_set1_epi32(from), steps), golden);
-    const __m256i sixtyFour = _mm256_set1_epi32(64), eight = _mm256_set1_epi32(8);
-    const __m256i eightNoise = _mm256_set1_epi32((int)(8u * 0x9E3779B1u));
+    // Eight 32-bit lanes from two into 16-bit ones, in order (each below
+    // 2^15 or a mask).
+    auto pack = [](__m256i low, __m256i high) { return _mm256_permute4x64_epi64(_mm256_packs_epi32(low, high), 0xD8); };
+    // Each lane's x - cx, (x - cx)^2 + dy^2 and x times the noise's factor
+    // for pixels x and x + 8, stepped by sixteen pixels:
+    // (dx + 16)^2 = dx^2 + 32 dx + 256.
+    __m256i dx[2], dd[2], xNoise[2];
+    for (int k = 0; k < 2; k++) {
+        dx[k] = _mm256_add_epi32(_mm256_set1_epi32(from + 8 * k - cx), steps);
+        dd[k] = _mm256_add_epi32(_mm256_mullo_epi32(dx[k], dx[k]), _mm256_set1_epi32(dy * dy));
+        xNoise[k] = _mm256_mullo_epi32(_mm256_add_epi32(_mm256_set1_epi32(from + 8 * k), steps), golden);
+    }
+    const __m256i far = _mm256_set1_epi32(256), sixteen = _mm256_set1_epi32(16);
+    const __m256i sixteenNoise = _mm256_set1_epi32((int)(16u * 0x9E3779B1u));
     auto advance = [&] {
-        dd = _mm256_add_epi32(dd, _mm256_add_epi32(_mm256_slli_epi32(dx, 4), sixtyFour));
-        dx = _mm256_add_epi32(dx, eight), xNoise = _mm256_add_epi32(xNoise, eightNoise);
-    };
-    for (int32_t x = from; x < to; x += 8, advance()) {
-        const int32_t n = to - x < 8 ? to - x : 8;
-        const __m256 y = _mm256_sub_ps(top, _mm256_mul_ps(_mm256_sqrt_ps(_mm256_cvtepi32_ps(dd)), slope));
-        const __m256 part = _mm256_sub_ps(y, _mm256_floor_ps(y));
-        const __m256 near = _mm256_or_ps(_mm256_cmp_ps(part, nearLow, _CMP_LT_OQ), _mm256_cmp_ps(part, nearHigh, _CMP_GT_OQ));
-        __m256i w = _mm256_cvttps_epi32(y);
-        if (!_mm256_testz_ps(near, near)) {
-            auto weight = [&](__m128i q) {
-                const __m256d d = _mm256_div_pd(_mm256_sqrt_pd(_mm256_cvtepi32_pd(q)), radius);
-                return _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(alpha, _mm256_sub_pd(one, d)), half));
-            };
-            w = _mm256_set_m128i(weight(_mm256_extracti128_si256(dd, 1)), weight(_mm256_castsi256_si128(dd)));
+        for (int k = 0; k < 2; k++) {
+            dd[k] = _mm256_add_epi32(dd[k], _mm256_add_epi32(_mm256_slli_epi32(dx[k], 5), far));
+            dx[k] = _mm256_add_epi32(dx[k], sixteen), xNoise[k] = _mm256_add_epi32(xNoise[k], sixteenNoise);
         }
-        __m256i on = _mm256_cmpgt_epi32(w, zero);
-        if (n < 8) on = _mm256_and_si256(on, _mm256_cmpgt_epi32(_mm256_set1_epi32(n), steps));
+    };
+    for (int32_t x = from; x < to; x += 16, advance()) {
+        const int32_t n = to - x < 16 ? to - x : 16;
+        __m256i w32[2], on32[2];
+        for (int k = 0; k < 2; k++) {
+            const __m256 y = _mm256_sub_ps(top, _mm256_mul_ps(_mm256_sqrt_ps(_mm256_cvtepi32_ps(dd[k])), slope));
+            const __m256 part = _mm256_sub_ps(y, _mm256_floor_ps(y));
+            const __m256 near = _mm256_or_ps(_mm256_cmp_ps(part, nearLow, _CMP_LT_OQ), _mm256_cmp_ps(part, nearHigh, _CMP_GT_OQ));
+            w32[k] = _mm256_cvttps_epi32(y);
+            if (!_mm256_testz_ps(near, near)) {
+                auto weight = [&](__m128i q) {
+                    const __m256d d = _mm256_div_pd(_mm256_sqrt_pd(_mm256_cvtepi32_pd(q)), radius);
+                    return _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(alpha, _mm256_sub_pd(one, d)), half));
+                };
+                w32[k] = _mm256_set_m128i(weight(_mm256_extracti128_si256(dd[k], 1)), weight(_mm256_castsi256_si128(dd[k])));
+            }
+            // The weight kept to 0..255 (a lane at 0 is left as it is).
+            w32[k] = _mm256_max_epi32(w32[k], zero);
+            on32[k] = _mm256_cmpgt_epi32(w32[k], zero);
+            if (n < 16) on32[k] = _mm256_and_si256(on32[k], _mm256_cmpgt_epi32(_mm256_set1_epi32(n - 8 * k), steps));
+        }
+        const __m256i on = pack(on32[0], on32[1]);
         if (_mm256_testz_si256(on, on)) continue;
-        __m256i noise = _mm256_xor_si256(xNoise, rowN);
-        noise = _mm256_xor_si256(noise, _mm256_srli_epi32(noise, 15));
-        noise = _mm256_mullo_epi32(noise, mix);
-        noise = _mm256_xor_si256(noise, _mm256_srli_epi32(noise, 12));
-        uint16_t held[8];
+        const __m256i w = pack(w32[0], w32[1]);
+        __m256i noiseLow[2], noiseHigh[2];
+        for (int k = 0; k < 2; k++) {
+            __m256i noise = _mm256_xor_si256(xNoise[k], rowN);
+            noise = _mm256_xor_si256(noise, _mm256_srli_epi32(noise, 15));
+            noise = _mm256_mullo_epi32(noise, mix);
+            noise = _mm256_xor_si256(noise, _mm256_srli_epi32(noise, 12));
+            noiseLow[k] = _mm256_and_si256(noise, lowHalf), noiseHigh[k] = _mm256_srli_epi32(noise, 16);
+        }
+        const __m256i low = _mm256_permute4x64_epi64(_mm256_packus_epi32(noiseLow[0], noiseLow[1]), 0xD8);
+        const __m256i high = _mm256_permute4x64_epi64(_mm256_packus_epi32(noiseHigh[0], noiseHigh[1]), 0xD8);
+        uint16_t held[16];
         uint8_t* const at = line + (size_t)x * 2;
-        __m128i pixels;
-        if (n == 8) {
-            pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        __m256i px;
+        if (n == 16) {
+            px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
         } else {
             __builtin_memcpy(held, at, (size_t)n * 2);
-            pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(held));
+            px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(held));
         }
-        const __m256i px = _mm256_cvtepu16_epi32(pixels);
-        const __m256i dr = _mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(px, 11), five), 3);
-        const __m256i dg = _mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(px, 5), six), 2);
-        const __m256i db = _mm256_slli_epi32(_mm256_and_si256(px, five), 3);
-        // Each level's steps rounded by the noise, kept to the channel's top.
-        const __m256i r5 = _mm256_min_epi32(_mm256_srli_epi32(_mm256_add_epi32(toward(dr, sr, w), _mm256_and_si256(noise, redNoise)), 11), five);
-        const __m256i g6 = _mm256_min_epi32(
-            _mm256_srli_epi32(_mm256_add_epi32(toward(dg, sg, w), _mm256_and_si256(_mm256_srli_epi32(noise, 8), greenNoise)), 10), six);
-        const __m256i b5 = _mm256_min_epi32(
-            _mm256_srli_epi32(_mm256_add_epi32(toward(db, sb, w), _mm256_and_si256(_mm256_srli_epi32(noise, 16), redNoise)), 11), five);
-        const __m256i blended = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r5, 11), _mm256_slli_epi32(g6, 5)), b5);
+        const __m256i r5 = toward(_mm256_srli_epi16(px, 11), 3, sr, w, _mm256_and_si256(low, mask11), 11, mask11, five);
+        const __m256i greenNoise = _mm256_and_si256(_mm256_or_si256(_mm256_srli_epi16(low, 8), _mm256_slli_epi16(high, 8)), mask10);
+        const __m256i g6 = toward(_mm256_and_si256(_mm256_srli_epi16(px, 5), six), 2, sg, w, greenNoise, 10, mask10, six);
+        const __m256i b5 = toward(_mm256_and_si256(px, five), 3, sb, w, _mm256_and_si256(high, mask11), 11, mask11, five);
+        const __m256i blended = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(r5, 11), _mm256_slli_epi16(g6, 5)), b5);
         const __m256i out = _mm256_blendv_epi8(px, blended, on);
-        // The eight back to 16 bits (each lane below 2^16), in order.
-        const __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(out), _mm256_extracti128_si256(out, 1));
-        if (n == 8) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(at), packed);
+        if (n == 16) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), out);
         } else {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(held), packed);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(held), out);
             __builtin_memcpy(at, held, (size_t)n * 2);
         }
     }
