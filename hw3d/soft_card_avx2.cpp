@@ -600,11 +600,9 @@ void TableRows16(Setup& t) {
     }
 }
 
-// Pixels from..to - 1 of one row of a particle's puff on a 16-bit frame
-// (see Puff in soft_card_entries.cpp, whose arithmetic this is, sixteen
-// pixels at a time): the row lies dy below the centre column cx, the puff
-// has radius r, alpha a and colour s, and the row's share of the noise is
-// rowNoise.
+// A particle's puff on a 16-bit frame, its rows' pixels as Puff (in
+// soft_card_entries.cpp) found them, with that routine's arithmetic,
+// sixteen pixels at a time.
 //
 // The weight is the whole part of a (1 - sqrt(dd) / r) + 1/2, which the
 // pixel loop works out in doubles. Here it is first worked out in single
@@ -623,17 +621,18 @@ void TableRows16(Setup& t) {
 // above D, and d - h + ((noise - l) >> u) (an arithmetic shift) where it
 // is below: all in 16-bit lanes. m / 255 is the high half of m * 0x8081
 // shifted right by 7.
-void PuffRow16(uint8_t* line, int32_t from, int32_t to, int32_t cx, int32_t dy, int32_t r, int32_t a, const int32_t s[3],
-               uint32_t rowNoise) {
+void PuffRows16(const PuffShape& p) {
+    const int32_t r = p.r, a = p.a;
     const __m256d radius = _mm256_set1_pd((double)r), alpha = _mm256_set1_pd((double)a);
     const __m256d one = _mm256_set1_pd(1.0), half = _mm256_set1_pd(0.5);
     const __m256 top = _mm256_set1_ps((float)a + 0.5f), slope = _mm256_set1_ps((float)((double)a / (double)r));
     const __m256 nearLow = _mm256_set1_ps(0.001f), nearHigh = _mm256_set1_ps(0.999f);
     const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), zero = _mm256_setzero_si256();
-    const __m256i rowN = _mm256_set1_epi32((int)rowNoise), golden = _mm256_set1_epi32((int)0x9E3779B1u);
+    const __m256i golden = _mm256_set1_epi32((int)0x9E3779B1u);
     const __m256i mix = _mm256_set1_epi32((int)0x2C1B3C6Du), lowHalf = _mm256_set1_epi32(0xFFFF);
     const __m256i divide = _mm256_set1_epi16((short)0x8081);
-    const __m256i sr = _mm256_set1_epi16((short)s[0]), sg = _mm256_set1_epi16((short)s[1]), sb = _mm256_set1_epi16((short)s[2]);
+    const __m256i sr = _mm256_set1_epi16((short)p.colour[0]), sg = _mm256_set1_epi16((short)p.colour[1]);
+    const __m256i sb = _mm256_set1_epi16((short)p.colour[2]);
     const __m256i five = _mm256_set1_epi16(0x1F), six = _mm256_set1_epi16(0x3F);
     const __m256i mask11 = _mm256_set1_epi16(2047), mask10 = _mm256_set1_epi16(1023);
     // A channel of d steps (its level d << shift) toward sv by w, rounded by
@@ -649,76 +648,83 @@ void PuffRow16(uint8_t* line, int32_t from, int32_t to, int32_t cx, int32_t dy, 
     // Eight 32-bit lanes from two into 16-bit ones, in order (each below
     // 2^15 or a mask).
     auto pack = [](__m256i low, __m256i high) { return _mm256_permute4x64_epi64(_mm256_packs_epi32(low, high), 0xD8); };
-    // Each lane's x - cx, (x - cx)^2 + dy^2 and x times the noise's factor
-    // for pixels x and x + 8, stepped by sixteen pixels:
-    // (dx + 16)^2 = dx^2 + 32 dx + 256.
-    __m256i dx[2], dd[2], xNoise[2];
-    for (int k = 0; k < 2; k++) {
-        dx[k] = _mm256_add_epi32(_mm256_set1_epi32(from + 8 * k - cx), steps);
-        dd[k] = _mm256_add_epi32(_mm256_mullo_epi32(dx[k], dx[k]), _mm256_set1_epi32(dy * dy));
-        xNoise[k] = _mm256_mullo_epi32(_mm256_add_epi32(_mm256_set1_epi32(from + 8 * k), steps), golden);
-    }
     const __m256i far = _mm256_set1_epi32(256), sixteen = _mm256_set1_epi32(16);
     const __m256i sixteenNoise = _mm256_set1_epi32((int)(16u * 0x9E3779B1u));
-    auto advance = [&] {
+    for (int32_t row = 0; row < p.rows; row++) {
+        const int32_t from = p.span[row][0], to = p.span[row][1];
+        if (from >= to) continue;
+        const int32_t y = p.top + row, dy = y - p.cy, cx = p.cx;
+        uint8_t* const line = g.pixels + (size_t)y * (size_t)g.width * 2;
+        const __m256i rowN = _mm256_set1_epi32((int)((uint32_t)y * 0x85EBCA77u ^ p.noise));
+        // Each lane's x - cx, (x - cx)^2 + dy^2 and x times the noise's factor
+        // for pixels x and x + 8, stepped by sixteen pixels:
+        // (dx + 16)^2 = dx^2 + 32 dx + 256.
+        __m256i dx[2], dd[2], xNoise[2];
         for (int k = 0; k < 2; k++) {
-            dd[k] = _mm256_add_epi32(dd[k], _mm256_add_epi32(_mm256_slli_epi32(dx[k], 5), far));
-            dx[k] = _mm256_add_epi32(dx[k], sixteen), xNoise[k] = _mm256_add_epi32(xNoise[k], sixteenNoise);
+            dx[k] = _mm256_add_epi32(_mm256_set1_epi32(from + 8 * k - cx), steps);
+            dd[k] = _mm256_add_epi32(_mm256_mullo_epi32(dx[k], dx[k]), _mm256_set1_epi32(dy * dy));
+            xNoise[k] = _mm256_mullo_epi32(_mm256_add_epi32(_mm256_set1_epi32(from + 8 * k), steps), golden);
         }
-    };
-    for (int32_t x = from; x < to; x += 16, advance()) {
-        const int32_t n = to - x < 16 ? to - x : 16;
-        __m256i w32[2], on32[2];
-        for (int k = 0; k < 2; k++) {
-            const __m256 y = _mm256_sub_ps(top, _mm256_mul_ps(_mm256_sqrt_ps(_mm256_cvtepi32_ps(dd[k])), slope));
-            const __m256 part = _mm256_sub_ps(y, _mm256_floor_ps(y));
-            const __m256 near = _mm256_or_ps(_mm256_cmp_ps(part, nearLow, _CMP_LT_OQ), _mm256_cmp_ps(part, nearHigh, _CMP_GT_OQ));
-            w32[k] = _mm256_cvttps_epi32(y);
-            if (!_mm256_testz_ps(near, near)) {
-                auto weight = [&](__m128i q) {
-                    const __m256d d = _mm256_div_pd(_mm256_sqrt_pd(_mm256_cvtepi32_pd(q)), radius);
-                    return _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(alpha, _mm256_sub_pd(one, d)), half));
-                };
-                w32[k] = _mm256_set_m128i(weight(_mm256_extracti128_si256(dd[k], 1)), weight(_mm256_castsi256_si128(dd[k])));
+        auto advance = [&] {
+            for (int k = 0; k < 2; k++) {
+                dd[k] = _mm256_add_epi32(dd[k], _mm256_add_epi32(_mm256_slli_epi32(dx[k], 5), far));
+                dx[k] = _mm256_add_epi32(dx[k], sixteen), xNoise[k] = _mm256_add_epi32(xNoise[k], sixteenNoise);
             }
-            // The weight kept to 0..255 (a lane at 0 is left as it is).
-            w32[k] = _mm256_max_epi32(w32[k], zero);
-            on32[k] = _mm256_cmpgt_epi32(w32[k], zero);
-            if (n < 16) on32[k] = _mm256_and_si256(on32[k], _mm256_cmpgt_epi32(_mm256_set1_epi32(n - 8 * k), steps));
-        }
-        const __m256i on = pack(on32[0], on32[1]);
-        if (_mm256_testz_si256(on, on)) continue;
-        const __m256i w = pack(w32[0], w32[1]);
-        __m256i noiseLow[2], noiseHigh[2];
-        for (int k = 0; k < 2; k++) {
-            __m256i noise = _mm256_xor_si256(xNoise[k], rowN);
-            noise = _mm256_xor_si256(noise, _mm256_srli_epi32(noise, 15));
-            noise = _mm256_mullo_epi32(noise, mix);
-            noise = _mm256_xor_si256(noise, _mm256_srli_epi32(noise, 12));
-            noiseLow[k] = _mm256_and_si256(noise, lowHalf), noiseHigh[k] = _mm256_srli_epi32(noise, 16);
-        }
-        const __m256i low = _mm256_permute4x64_epi64(_mm256_packus_epi32(noiseLow[0], noiseLow[1]), 0xD8);
-        const __m256i high = _mm256_permute4x64_epi64(_mm256_packus_epi32(noiseHigh[0], noiseHigh[1]), 0xD8);
-        uint16_t held[16];
-        uint8_t* const at = line + (size_t)x * 2;
-        __m256i px;
-        if (n == 16) {
-            px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-        } else {
-            __builtin_memcpy(held, at, (size_t)n * 2);
-            px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(held));
-        }
-        const __m256i r5 = toward(_mm256_srli_epi16(px, 11), 3, sr, w, _mm256_and_si256(low, mask11), 11, mask11, five);
-        const __m256i greenNoise = _mm256_and_si256(_mm256_or_si256(_mm256_srli_epi16(low, 8), _mm256_slli_epi16(high, 8)), mask10);
-        const __m256i g6 = toward(_mm256_and_si256(_mm256_srli_epi16(px, 5), six), 2, sg, w, greenNoise, 10, mask10, six);
-        const __m256i b5 = toward(_mm256_and_si256(px, five), 3, sb, w, _mm256_and_si256(high, mask11), 11, mask11, five);
-        const __m256i blended = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(r5, 11), _mm256_slli_epi16(g6, 5)), b5);
-        const __m256i out = _mm256_blendv_epi8(px, blended, on);
-        if (n == 16) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), out);
-        } else {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(held), out);
-            __builtin_memcpy(at, held, (size_t)n * 2);
+        };
+        for (int32_t x = from; x < to; x += 16, advance()) {
+            const int32_t n = to - x < 16 ? to - x : 16;
+            __m256i w32[2], on32[2];
+            for (int k = 0; k < 2; k++) {
+                const __m256 level = _mm256_sub_ps(top, _mm256_mul_ps(_mm256_sqrt_ps(_mm256_cvtepi32_ps(dd[k])), slope));
+                const __m256 part = _mm256_sub_ps(level, _mm256_floor_ps(level));
+                const __m256 near = _mm256_or_ps(_mm256_cmp_ps(part, nearLow, _CMP_LT_OQ), _mm256_cmp_ps(part, nearHigh, _CMP_GT_OQ));
+                w32[k] = _mm256_cvttps_epi32(level);
+                if (!_mm256_testz_ps(near, near)) {
+                    auto weight = [&](__m128i q) {
+                        const __m256d d = _mm256_div_pd(_mm256_sqrt_pd(_mm256_cvtepi32_pd(q)), radius);
+                        return _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(alpha, _mm256_sub_pd(one, d)), half));
+                    };
+                    w32[k] = _mm256_set_m128i(weight(_mm256_extracti128_si256(dd[k], 1)), weight(_mm256_castsi256_si128(dd[k])));
+                }
+                // The weight kept to 0..255 (a lane at 0 is left as it is).
+                w32[k] = _mm256_max_epi32(w32[k], zero);
+                on32[k] = _mm256_cmpgt_epi32(w32[k], zero);
+                if (n < 16) on32[k] = _mm256_and_si256(on32[k], _mm256_cmpgt_epi32(_mm256_set1_epi32(n - 8 * k), steps));
+            }
+            const __m256i on = pack(on32[0], on32[1]);
+            if (_mm256_testz_si256(on, on)) continue;
+            const __m256i w = pack(w32[0], w32[1]);
+            __m256i noiseLow[2], noiseHigh[2];
+            for (int k = 0; k < 2; k++) {
+                __m256i noise = _mm256_xor_si256(xNoise[k], rowN);
+                noise = _mm256_xor_si256(noise, _mm256_srli_epi32(noise, 15));
+                noise = _mm256_mullo_epi32(noise, mix);
+                noise = _mm256_xor_si256(noise, _mm256_srli_epi32(noise, 12));
+                noiseLow[k] = _mm256_and_si256(noise, lowHalf), noiseHigh[k] = _mm256_srli_epi32(noise, 16);
+            }
+            const __m256i low = _mm256_permute4x64_epi64(_mm256_packus_epi32(noiseLow[0], noiseLow[1]), 0xD8);
+            const __m256i high = _mm256_permute4x64_epi64(_mm256_packus_epi32(noiseHigh[0], noiseHigh[1]), 0xD8);
+            uint16_t held[16];
+            uint8_t* const at = line + (size_t)x * 2;
+            __m256i px;
+            if (n == 16) {
+                px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+            } else {
+                __builtin_memcpy(held, at, (size_t)n * 2);
+                px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(held));
+            }
+            const __m256i r5 = toward(_mm256_srli_epi16(px, 11), 3, sr, w, _mm256_and_si256(low, mask11), 11, mask11, five);
+            const __m256i greenNoise = _mm256_and_si256(_mm256_or_si256(_mm256_srli_epi16(low, 8), _mm256_slli_epi16(high, 8)), mask10);
+            const __m256i g6 = toward(_mm256_and_si256(_mm256_srli_epi16(px, 5), six), 2, sg, w, greenNoise, 10, mask10, six);
+            const __m256i b5 = toward(_mm256_and_si256(px, five), 3, sb, w, _mm256_and_si256(high, mask11), 11, mask11, five);
+            const __m256i blended = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(r5, 11), _mm256_slli_epi16(g6, 5)), b5);
+            const __m256i out = _mm256_blendv_epi8(px, blended, on);
+            if (n == 16) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), out);
+            } else {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(held), out);
+                __builtin_memcpy(at, held, (size_t)n * 2);
+            }
         }
     }
 }

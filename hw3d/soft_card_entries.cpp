@@ -344,6 +344,8 @@ template <int32_t Step>
     return std::clamp((v + (int32_t)(noise % (uint32_t)unit)) / unit * Step, 0, 255);
 }
 
+PuffShape g_puff;
+
 // Particle i, a soft round puff (see RecordList), on a frame of Bytes bytes
 // a pixel within the clip x1, y1, x2, y2. Only the pixels near enough its
 // centre to take a weight are visited: inside its radius, and for a faint
@@ -351,34 +353,44 @@ template <int32_t Step>
 template <int32_t Bytes>
 void Puff(const _HW3D_PARTICLE& p, int32_t i, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     constexpr int32_t redStep = Bytes == 4 ? 1 : 8, greenStep = Bytes == 4 ? 1 : 4;
+    PuffShape& k = g_puff;
     const int32_t cx = p.screenX >> 7, cy = p.screenY >> 7, r = std::min(p.radius, 256);
     const int32_t a = p.alpha;
-    const int32_t sr = (int32_t)(p.colour & 0xFF), sg = (int32_t)(p.colour >> 8 & 0xFF), sb = (int32_t)(p.colour >> 16 & 0xFF);
-    const uint32_t puffNoise = (uint32_t)i * 0xC2B2AE3Du;
+    k.cx = cx, k.cy = cy, k.r = r, k.a = a;
+    k.colour[0] = (int32_t)(p.colour & 0xFF), k.colour[1] = (int32_t)(p.colour >> 8 & 0xFF), k.colour[2] = (int32_t)(p.colour >> 16 & 0xFF);
+    k.noise = (uint32_t)i * 0xC2B2AE3Du;
     // The squared distances a pixel can take a weight of 1 or more at:
     // below r^2, and at most (r (a - 1/2) / a)^2, where a (1 - d / r) + 1/2
     // reaches 1, with a hundredth of a pixel to spare (the doubles' error is
     // far below it).
     const double reach = (double)r * (a - 0.5) / a + 0.01;
     const int32_t most = std::min(r * r - 1, (int32_t)(reach * reach));
-    for (int32_t y = std::max(cy - r, y1); y < std::min(cy + r, y2); y++) {
-        const int32_t dy = y - cy, rest = most - dy * dy;
-        if (rest < 0) continue;
+    k.top = std::max(cy - r, y1), k.rows = std::max(0, std::min(cy + r, y2) - k.top);
+    for (int32_t row = 0; row < k.rows; row++) {
+        const int32_t dy = k.top + row - cy, rest = most - dy * dy;
+        int32_t* const span = k.span[row];
+        if (rest < 0) {
+            span[0] = span[1] = 0;
+            continue;
+        }
         // The widest |x - cx| with (x - cx)^2 at most rest.
         int32_t m = (int32_t)std::sqrt((double)rest);
         while (m > 0 && m * m > rest) m--;
         while ((m + 1) * (m + 1) <= rest) m++;
-        const int32_t from = std::max({cx - m, cx - r, x1}), to = std::min({cx + m + 1, cx + r, x2});
-        uint8_t* const line = g.pixels + (size_t)y * (size_t)g.width * Bytes;
-        const uint32_t rowNoise = (uint32_t)y * 0x85EBCA77u ^ puffNoise;
+        span[0] = std::max({cx - m, cx - r, x1}), span[1] = std::min({cx + m + 1, cx + r, x2});
+    }
 #if defined(KRX_WIDE_LANES)
-        if (Bytes == 2 && g_wide) {
-            const int32_t colour[3] = {sr, sg, sb};
-            PuffRow16(line, from, to, cx, dy, r, a, colour, rowNoise);
-            continue;
-        }
+    if (Bytes == 2 && g_wide) {
+        PuffRows16(k);
+        return;
+    }
 #endif
-        for (int32_t x = from; x < to; x++) {
+    const int32_t sr = k.colour[0], sg = k.colour[1], sb = k.colour[2];
+    for (int32_t row = 0; row < k.rows; row++) {
+        const int32_t y = k.top + row, dy = y - cy;
+        uint8_t* const line = g.pixels + (size_t)y * (size_t)g.width * Bytes;
+        const uint32_t rowNoise = (uint32_t)y * 0x85EBCA77u ^ k.noise;
+        for (int32_t x = k.span[row][0]; x < k.span[row][1]; x++) {
             const int32_t dx = x - cx;
             const double d = std::sqrt((double)(dx * dx + dy * dy)) / r;
             const int32_t w = (int32_t)(a * (1.0 - d) + 0.5);

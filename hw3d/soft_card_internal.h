@@ -246,6 +246,18 @@ void DrawStrip(int32_t n);
 void FreeStrips(void);
 #endif
 
+// A particle's puff as its rows are drawn (see Puff in
+// soft_card_entries.cpp): its centre, radius, alpha, colour and share of
+// each pixel's noise, and from row `top` on each row's first pixel and the
+// one past its last (none where they meet).
+struct PuffShape {
+    int32_t cx, cy, r, a;
+    int32_t colour[3];
+    uint32_t noise;
+    int32_t top, rows;
+    int32_t span[512][2];  // a puff is at most 512 rows high
+};
+
 #if defined(KRX_WIDE_LANES)
 // ---- The AVX2 lanes (soft_card_avx2.cpp) ----------------------------------
 // Called only where g_wide is set: the processor has AVX2.
@@ -260,10 +272,8 @@ void StripTexelsWide(int64_t from, int64_t to, double w, double xW, __m128d uv, 
 void TableRows16(Setup& t);
 template <>
 void StripBlend<true>(uint8_t* line, int64_t from, int64_t to, const CloudTexture& k);
-// Pixels from..to - 1 of a row of a particle's puff on a 16-bit frame (see
-// Puff in soft_card_entries.cpp).
-void PuffRow16(uint8_t* line, int32_t from, int32_t to, int32_t cx, int32_t dy, int32_t r, int32_t a, const int32_t s[3],
-               uint32_t rowNoise);
+// A particle's puff on a 16-bit frame (see Puff in soft_card_entries.cpp).
+void PuffRows16(const PuffShape& p);
 #endif
 
 }  // namespace soft_card_internal
