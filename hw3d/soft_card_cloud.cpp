@@ -680,9 +680,18 @@ void PieceLevels(int64_t from, int64_t to, float n0, float dn) {
 }
 
 // Each pixel's texel of columns from..to of the row from its place in
-// g_placeRow (past `to` the places are not read).
+// g_placeRow (past `to` the places are not read): four at a time into one
+// store, where a store of each byte (which may alias anything) would hold
+// the loads after it back.
 void FetchTexels(int64_t from, int64_t to, const uint8_t* texels) {
-    for (int64_t x = from; x <= to; x++) g_texelRow[x] = texels[g_placeRow[x]];
+    int64_t x = from;
+    for (; x + 3 <= to; x += 4) {
+        const uint32_t* const at = g_placeRow + x;
+        const uint32_t four = (uint32_t)texels[at[0]] | (uint32_t)texels[at[1]] << 8 | (uint32_t)texels[at[2]] << 16 |
+                              (uint32_t)texels[at[3]] << 24;
+        memcpy(g_texelRow + x, &four, 4);
+    }
+    for (; x <= to; x++) g_texelRow[x] = texels[g_placeRow[x]];
 }
 
 // The texels of columns from..to of one row of a strip into g_texelRow:
