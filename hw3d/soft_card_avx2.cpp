@@ -1,12 +1,12 @@
 // The software card's rows for processors with AVX2, sixteen pixels at a
 // time: the Gouraud and one-colour runs, the triangle bounds, the cloud
-// quads on one plane, the terrain's rows and the cloud strip's texels and
-// blend. This file alone is compiled with -mavx2; the others call into it
-// through the functions soft_card_internal.h declares, only where g_wide
-// says the processor has AVX2 (see soft_InitOnce). It uses nothing inline
-// from a header that another file shares (std:: function templates
-// included) but the lane helpers of soft_card_lanes.h, which are its own
-// copies.
+// quads on one plane, the terrain's rows, the cloud strip's texels and
+// blend, and the particles' puffs. This file alone is compiled with
+// -mavx2; the others call into it through the functions
+// soft_card_internal.h declares, only where g_wide says the processor has
+// AVX2 (see soft_InitOnce). It uses nothing inline from a header that
+// another file shares (std:: function templates included) but the lane
+// helpers of soft_card_lanes.h, which are its own copies.
 #include "hw3d/soft_card_internal.h"
 
 #if defined(KRX_WIDE_LANES)

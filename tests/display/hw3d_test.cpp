@@ -851,11 +851,11 @@ TEST_F(Hw3dTest, LaneLoopsDrawThePixelLoopsPixels) {
     }
 }
 
-// Particle puffs drawn eight pixels at a time where the processor has AVX2
+// Particle puffs drawn sixteen pixels at a time where the processor has AVX2
 // give the pixel loop's pixels: puffs of every alpha and of radii from one
 // pixel to past the largest, over shaded triangles and over each other,
 // some cut by the frame's edges and its last row, and rows whose pixels end
-// short of a whole eight.
+// short of a whole sixteen.
 TEST_F(Hw3dTest, ParticleLanesDrawThePixelLoopsPixels) {
     uint32_t seed = 4242;
     auto next = [&seed](uint32_t n) {
