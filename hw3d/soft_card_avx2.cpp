@@ -673,7 +673,7 @@ void PuffRows16(const PuffShape& p) {
         };
         for (int32_t x = from; x < to; x += 16, advance()) {
             const int32_t n = to - x < 16 ? to - x : 16;
-            __m256i w32[2], on32[2];
+            __m256i w32[2];
             for (int k = 0; k < 2; k++) {
                 const __m256 level = _mm256_sub_ps(top, _mm256_mul_ps(_mm256_sqrt_ps(_mm256_cvtepi32_ps(dd[k])), slope));
                 const __m256 part = _mm256_sub_ps(level, _mm256_floor_ps(level));
@@ -686,14 +686,12 @@ void PuffRows16(const PuffShape& p) {
                     };
                     w32[k] = _mm256_set_m128i(weight(_mm256_extracti128_si256(dd[k], 1)), weight(_mm256_castsi256_si128(dd[k])));
                 }
-                // The weight kept to 0..255 (a lane at 0 is left as it is).
+                // The weight kept to 0..255: a pixel under a weight of 0
+                // comes out as it is (its steps and no carry).
                 w32[k] = _mm256_max_epi32(w32[k], zero);
-                on32[k] = _mm256_cmpgt_epi32(w32[k], zero);
-                if (n < 16) on32[k] = _mm256_and_si256(on32[k], _mm256_cmpgt_epi32(_mm256_set1_epi32(n - 8 * k), steps));
             }
-            const __m256i on = pack(on32[0], on32[1]);
-            if (_mm256_testz_si256(on, on)) continue;
             const __m256i w = pack(w32[0], w32[1]);
+            if (_mm256_testz_si256(w, w)) continue;
             __m256i noiseLow[2], noiseHigh[2];
             for (int k = 0; k < 2; k++) {
                 __m256i noise = _mm256_xor_si256(xNoise[k], rowN);
@@ -704,7 +702,7 @@ void PuffRows16(const PuffShape& p) {
             }
             const __m256i low = _mm256_permute4x64_epi64(_mm256_packus_epi32(noiseLow[0], noiseLow[1]), 0xD8);
             const __m256i high = _mm256_permute4x64_epi64(_mm256_packus_epi32(noiseHigh[0], noiseHigh[1]), 0xD8);
-            uint16_t held[16];
+            uint16_t held[16] = {};
             uint8_t* const at = line + (size_t)x * 2;
             __m256i px;
             if (n == 16) {
@@ -718,11 +716,10 @@ void PuffRows16(const PuffShape& p) {
             const __m256i g6 = toward(_mm256_and_si256(_mm256_srli_epi16(px, 5), six), 2, sg, w, greenNoise, 10, mask10, six);
             const __m256i b5 = toward(_mm256_and_si256(px, five), 3, sb, w, _mm256_and_si256(high, mask11), 11, mask11, five);
             const __m256i blended = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(r5, 11), _mm256_slli_epi16(g6, 5)), b5);
-            const __m256i out = _mm256_blendv_epi8(px, blended, on);
             if (n == 16) {
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), out);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), blended);
             } else {
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(held), out);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(held), blended);
                 __builtin_memcpy(at, held, (size_t)n * 2);
             }
         }
