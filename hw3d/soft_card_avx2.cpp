@@ -705,7 +705,11 @@ void PuffRows16(const PuffShape& p) {
             uint16_t held[16] = {};
             uint8_t* const at = line + (size_t)x * 2;
             __m256i px;
-            if (n == 16) {
+            // Sixteen whole pixels within the clip are read and written
+            // whole: those past the row's last lie outside the circle of
+            // weights (see Puff), under a weight of 0.
+            const bool whole = x + 16 <= p.right;
+            if (whole) {
                 px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
             } else {
                 __builtin_memcpy(held, at, (size_t)n * 2);
@@ -716,7 +720,7 @@ void PuffRows16(const PuffShape& p) {
             const __m256i g6 = toward(_mm256_and_si256(_mm256_srli_epi16(px, 5), six), 2, sg, w, greenNoise, 10, mask10, six);
             const __m256i b5 = toward(_mm256_and_si256(px, five), 3, sb, w, _mm256_and_si256(high, mask11), 11, mask11, five);
             const __m256i blended = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(r5, 11), _mm256_slli_epi16(g6, 5)), b5);
-            if (n == 16) {
+            if (whole) {
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), blended);
             } else {
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(held), blended);

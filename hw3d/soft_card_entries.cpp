@@ -356,7 +356,7 @@ void Puff(const _HW3D_PARTICLE& p, int32_t i, int32_t x1, int32_t y1, int32_t x2
     PuffShape& k = g_puff;
     const int32_t cx = p.screenX >> 7, cy = p.screenY >> 7, r = std::min(p.radius, 256);
     const int32_t a = p.alpha;
-    k.cx = cx, k.cy = cy, k.r = r, k.a = a;
+    k.cx = cx, k.cy = cy, k.r = r, k.a = a, k.right = x2;
     k.colour[0] = (int32_t)(p.colour & 0xFF), k.colour[1] = (int32_t)(p.colour >> 8 & 0xFF), k.colour[2] = (int32_t)(p.colour >> 16 & 0xFF);
     k.noise = (uint32_t)i * 0xC2B2AE3Du;
     // The squared distances a pixel can take a weight of 1 or more at:

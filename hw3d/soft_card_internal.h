@@ -249,9 +249,9 @@ void FreeStrips(void);
 // A particle's puff as its rows are drawn (see Puff in
 // soft_card_entries.cpp): its centre, radius, alpha, colour and share of
 // each pixel's noise, and from row `top` on each row's first pixel and the
-// one past its last (none where they meet).
+// one past its last (none where they meet), and the clip's right edge.
 struct PuffShape {
-    int32_t cx, cy, r, a;
+    int32_t cx, cy, r, a, right;
     int32_t colour[3];
     uint32_t noise;
     int32_t top, rows;

@@ -854,8 +854,8 @@ TEST_F(Hw3dTest, LaneLoopsDrawThePixelLoopsPixels) {
 // Particle puffs drawn sixteen pixels at a time where the processor has AVX2
 // give the pixel loop's pixels: puffs of every alpha and of radii from one
 // pixel to past the largest, over shaded triangles and over each other,
-// some cut by the frame's edges and its last row, and rows whose pixels end
-// short of a whole sixteen.
+// some cut by the frame's edges and its last row or by a window's, and rows
+// whose pixels end short of a whole sixteen.
 TEST_F(Hw3dTest, ParticleLanesDrawThePixelLoopsPixels) {
     uint32_t seed = 4242;
     auto next = [&seed](uint32_t n) {
@@ -883,6 +883,11 @@ TEST_F(Hw3dTest, ParticleLanesDrawThePixelLoopsPixels) {
         }
         puffs[0].active = 1, puffs[0].alpha = 200, puffs[0].screenX = 320 * 128, puffs[0].screenY = 479 * 128, puffs[0].radius = 300;
         d.recordList(puffs.data(), (int32_t)puffs.size(), (int32_t)sizeof puffs[0]);
+        // Again within a window whose edges cut the puffs' rows short.
+        d.viewWindow(101, 57, 419, 333);
+        for (_HW3D_PARTICLE& p : puffs) p.screenX += 37 * 128, p.colour ^= 0x00FF00;
+        d.recordList(puffs.data(), (int32_t)puffs.size(), (int32_t)sizeof puffs[0]);
+        d.viewWindow(0, 0, 640, 480);
     };
     const std::vector<uint8_t> pixels = SoftCardFrame("0", scene), lanes = SoftCardFrame(nullptr, scene);
     const std::vector<uint8_t> bare = SoftCardFrame(nullptr, under);
