@@ -208,10 +208,6 @@ void CardPath(const RenderFrameInput& in, const RenderTexts& texts) {
 }
 
 void SoftPath(const RenderFrameInput& in, const RenderTexts& texts) {
-    if (frame_Flight.render_WindowedToggleRequest) {
-        render_WindowedToggle();
-        frame_Flight.render_WindowedToggleRequest = 0;
-    }
     frame_hooks_Flight.vcp_CockpitGlass = 0;
     otw_LockSurface();
     if (render_Locked() && otw_Process.otw_State.screen.base) {
@@ -228,6 +224,13 @@ void SoftPath(const RenderFrameInput& in, const RenderTexts& texts) {
 void app_FlightFrame(const RenderFrameInput& in) {
     RenderTexts texts;
     dbg_OverlayTexts(&texts);
+    // A switch between window and full screen sets the display mode, and
+    // with it the view's window and centre, afresh: it goes before the frame
+    // shakes the centre, so that taking the shake off puts it back.
+    if (!hw3d_Process.hw3d_Active && frame_Flight.render_WindowedToggleRequest) {
+        render_WindowedToggle();
+        frame_Flight.render_WindowedToggleRequest = 0;
+    }
     render_FrameStart(in);
     if (hw3d_Process.hw3d_Active)
         CardPath(in, texts);

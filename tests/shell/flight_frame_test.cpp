@@ -215,6 +215,14 @@ TEST_F(FrameTest, ShakeMovesTheCentreAndIsUndoneAfterTheFrame) {
     EXPECT_EQ(shake_Process.render_ShakeRequest, 0.0f);
     EXPECT_EQ(otw_Process.otw_State.screen.centreXF, screenBefore.centreXF);
     EXPECT_EQ(otw_Process.otw_State.screen.viewX, screenBefore.viewX);
+    // So does a shaken frame that first switches between window and full
+    // screen (Alt+Enter), which sets the view's window afresh.
+    frame_Process.render_FrameCounter = 0;  // the next frame's step moves x
+    frame_Flight.render_WindowedToggleRequest = 1;
+    app_FlightFrame(RenderFrameInput{0, 0, 1.0f, 0});
+    EXPECT_EQ(frame_Flight.render_WindowedToggleRequest, 0);
+    EXPECT_EQ(otw_Process.otw_State.screen.centreXF, screenBefore.centreXF);
+    EXPECT_EQ(otw_Process.otw_State.screen.viewX, screenBefore.viewX);
 }
 
 // The engine message is drawn over the picture where it says, a token a
