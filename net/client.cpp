@@ -837,7 +837,7 @@ void Client_Start(void) {
     // A new game: its server numbers its start-up records afresh, and no
     // level of it has been loaded on this side yet.
     net_Process.player.player_LastStartupNumber = 0xFFFFFFFFu;
-    net_Process.player.player_LevelLoadedBefore = 0;
+    net_Process.player.player_LevelLoadedBefore = PLAYER_LEVEL_NONE;
     net_Flight.client.Client.anchor = mem_AllocEx(0, 4, "Client Anchor");
     net_Flight.client.Client.send_buffer =
         static_cast<uint8_t*>(mem_AllocEx(CLIENT_SEND_BUFFER_SIZE, 4, "Client.send_buffer"));
@@ -1080,6 +1080,7 @@ void Client_LevelLeave(void) {
     view_CamerasFree();
     level_ClientModelsFree();
     level_ClientRecordsForget();
+    net_Process.player.player_LevelLoadedBefore = PLAYER_LEVEL_LEFT;
     net_Process.client.Client_PlayerObject = nullptr;
     net_Process.client.Client_PlayerObjectIndex = -1;
     net_Process.client.Client_PlayerBlockTail[1] = 0;

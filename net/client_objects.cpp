@@ -349,7 +349,7 @@ NetBookkeeping net_Bookkeeping(void) {
     b.confirmCount = net_Flight.client.Client.confirmCount;
     b.keptObjects = net_Flight.client.Client.keptObjects;
     b.newObjects = net_Flight.client.Client.newObjects;
-    b.staticObjects = sim_ServerLevel.obj.obj_ClientStaticCount;
+    b.staticObjects = sim_ClientLevel.obj_chain.staticCount;
     b.serverEventFree = net_Flight.server.Server.eventPool.freeHead;
     b.firstSlotEvents = net_Flight.server.Server.player ? net_Flight.server.Server.player[0].pendingEvents : nullptr;
     b.outOfOrder = net_Flight.client.Client.outOfOrder;

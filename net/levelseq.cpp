@@ -45,6 +45,15 @@
 
 namespace {
 
+// The client's level ends: its static-object list goes with it. A server
+// in this process fills that list in its own level load, before the client
+// level begins, so the list is cleared here and not by a reset, which the
+// client level's start would run too.
+void ClientLevelEnd(void) {
+    obj_ClientStaticsForget();
+    life_End(LIFE_CLIENT_LEVEL);
+}
+
 void MissionOptionsRefresh(void) {
     if (!world_Process.level.level_GameMode.singlePlayer)
         memset(world_Process.level.level_MissionOptions, 0, sizeof world_Process.level.level_MissionOptions);
@@ -282,7 +291,7 @@ void level_ClientModelsFree(void) {
         level_ListsForget();
     }
     Client_BlockClear();
-    life_End(LIFE_CLIENT_LEVEL);
+    ClientLevelEnd();
 }
 
 void level_ClientRecordsForget(void) {
@@ -291,8 +300,6 @@ void level_ClientRecordsForget(void) {
     // the client's objects, which went with its memory: a client that starts
     // again on the next map must not walk them.
     if (!world_Process.level.level_GameMode.sharedProcess) obj_ListsReset();
-    memset(sim_ServerLevel.obj.obj_ClientStatics, 0, sizeof sim_ServerLevel.obj.obj_ClientStatics);
-    sim_ServerLevel.obj.obj_ClientStaticCount = 0;
     sim_ServerLevel.obj.obj_Current = nullptr;
     view_ModesForget();
     sim_ServerLevel.weapon_hit.weapon_LastLaunch = nullptr;
@@ -301,7 +308,7 @@ void level_ClientRecordsForget(void) {
     // A client of a remote game made the level lists in its own level's
     // memory, which its stop has freed.
     if (!world_Process.level.level_GameMode.sharedProcess) level_ListsForget();
-    life_End(LIFE_CLIENT_LEVEL);
+    ClientLevelEnd();
 }
 
 

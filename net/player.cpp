@@ -638,10 +638,11 @@ int32_t player_ClientStartupRead(const uint8_t* record, size_t size) {
     net_Process.player.player_AircraftBlock = net_Process.player.player_ClientBlocks[0];
     if (v.teamPlay == 2)
         net_Process.player.player_AircraftBlock.teamFields[0] = net_Process.player.player_AircraftBlock.teamFields[1] = 0;
-    if (net_Process.player.player_LevelLoadedBefore)
+    if (net_Process.player.player_LevelLoadedBefore == PLAYER_LEVEL_LOADED)
         level_ClientModelsFree();
-    else
-        net_Process.player.player_LevelLoadedBefore = 1;
+    else if (net_Process.player.player_LevelLoadedBefore == PLAYER_LEVEL_LEFT)
+        Client_BlockClear();  // the slots and the fade-in for the new level
+    net_Process.player.player_LevelLoadedBefore = PLAYER_LEVEL_LOADED;
     net_Process.client.Client_GameFlags[0] = v.blackouts;
     if (v.secondGameFlag & 1) net_Process.client.Client_GameFlags[1] = 1;
     world_Process.level.level_Region = v.region;

@@ -228,6 +228,9 @@ struct PlayerProcess {
     // next one.
     uint32_t player_StartupRunFloor = MSG_NO_LEVEL_RUN;
     PlayerAircraftBlock player_ClientBlocks[2]{};
+    // The game's level on this side: PLAYER_LEVEL_NONE before the first,
+    // then PLAYER_LEVEL_LOADED, or PLAYER_LEVEL_LEFT once the host's own
+    // client has left it for the next map (Client_LevelLeave).
     int32_t player_LevelLoadedBefore = 0;
     // The model names a client in its own process loads: copied out of the
     // record, which the next packet overwrites (the level's model table
@@ -235,6 +238,12 @@ struct PlayerProcess {
     // fit.
     char levelNames[0x10000]{};
 };
+
+// The next start-up record frees a loaded level first; a level left is
+// freed and its span over, and ending it again would drop what the server
+// beside this client has since made for the new one (the client's static
+// objects).
+enum : int32_t { PLAYER_LEVEL_NONE = 0, PLAYER_LEVEL_LOADED = 1, PLAYER_LEVEL_LEFT = 2 };
 
 // The client's start-up read: -1 for a null, repeated, foreign, damaged or
 // refused record, and for one of a run outside the window from

@@ -77,7 +77,7 @@ ObjectRecord* StaticCreate(uint32_t x, uint32_t z, _PAK_HEADER* model, uint32_t 
     r->position.z = z;
     CellPush(r);
     r->model = model;
-    if (RunsClient() && sim_ServerLevel.obj.obj_ClientStaticCount < OBJ_CLIENT_STATICS) sim_ServerLevel.obj.obj_ClientStatics[sim_ServerLevel.obj.obj_ClientStaticCount++] = r;
+    if (RunsClient() && sim_ClientLevel.obj_chain.staticCount < OBJ_CLIENT_STATICS) sim_ClientLevel.obj_chain.statics[sim_ClientLevel.obj_chain.staticCount++] = r;
     r->angles.heading = (int32_t)((uint32_t)sim_ServerLevel.obj.obj_PendingAngles.heading & FIX_ANGLE_MASK);
     sim_ServerLevel.obj.obj_PendingAngles = {};
     r->drawFlags = (uint8_t)(typeWord & 0xFF);
@@ -128,7 +128,7 @@ void obj_ListsReset(void) {
         list.count = 0;
         for (ObjectRecord*& item : list.items) item = nullptr;
     }
-    sim_ServerLevel.obj.obj_ClientStaticCount = 0;
+    sim_ClientLevel.obj_chain.staticCount = 0;
     sim_ServerLevel.obj.obj_StaticCount = 0;
     sim_ServerLevel.obj.obj_PendingAngles = {};
     sim_ServerLevel.obj.obj_PendingType = 0;

@@ -37,7 +37,8 @@ struct ObjCategoryList {
 constexpr int32_t OBJ_CLIENT_STATICS = 1000;
 
 // Level start, before the static objects are created: empties the category
-// lists and the client's static list.
+// lists and the client's static list (its count: the client level's end
+// clears the list whole).
 void obj_ListsReset(void);
 // Writes the simulation log's "level" line: the static objects and the
 // count of each category list.
@@ -243,9 +244,6 @@ struct ObjServerLevel {
     // angles after it are cleared with it) and its type number.
     FixAngles obj_PendingAngles{};
     uint16_t obj_PendingType = 0;
-    // The client's static objects, in creation order.
-    ObjectRecord* obj_ClientStatics[OBJ_CLIENT_STATICS]{};
-    int32_t obj_ClientStaticCount = 0;
     // Static objects created since the last reset.
     int32_t obj_StaticCount = 0;
     // The category lists, emptied by obj_ListsReset.
@@ -346,3 +344,18 @@ struct ObjClientChain {
 };
 ObjClientChain obj_ClientChain(void);
 void obj_ClientChainWalk(void (*visit)(ObjectRecord* object, void* context), void* context);
+
+// The client's static objects, in creation order (the chain's last part).
+// Each static object made while this process runs a client is added: a
+// server in this process makes them in its level load, before the client's
+// level begins, and a client of a remote game in its own level from the
+// server's batches. So the list is no reset's: the client level's start
+// would drop a host's list. It is cleared whole where the client's level
+// ends (obj_ClientStaticsForget), and emptied when the statics are made
+// again (obj_ListsReset).
+struct ObjChainClientLevel {
+    ObjectRecord* statics[OBJ_CLIENT_STATICS]{};
+    int32_t staticCount = 0;
+    bool operator==(const ObjChainClientLevel&) const = default;
+};
+void obj_ClientStaticsForget(void);

@@ -5,7 +5,7 @@
 
 ObjClientChain obj_ClientChain(void) {
     ObjectRecord* head = sim_PacketObjects() ? sim_PacketObjects() : sim_KnownObjects();
-    if (!head && sim_ServerLevel.obj.obj_ClientStaticCount > 0) head = sim_ServerLevel.obj.obj_ClientStatics[0];
+    if (!head && sim_ClientLevel.obj_chain.staticCount > 0) head = sim_ClientLevel.obj_chain.statics[0];
     return {head, sim_PlayerObject()};
 }
 
@@ -17,7 +17,9 @@ void obj_ClientChainWalk(void (*visit)(ObjectRecord* object, void* context), voi
             visit(o, context);
         }
     }
-    const int32_t statics = sim_ServerLevel.obj.obj_ClientStaticCount < OBJ_CLIENT_STATICS ? sim_ServerLevel.obj.obj_ClientStaticCount : OBJ_CLIENT_STATICS;
+    const int32_t statics = sim_ClientLevel.obj_chain.staticCount < OBJ_CLIENT_STATICS ? sim_ClientLevel.obj_chain.staticCount : OBJ_CLIENT_STATICS;
     for (int32_t i = 0; i < statics; i++)
-        if (sim_ServerLevel.obj.obj_ClientStatics[i]) visit(sim_ServerLevel.obj.obj_ClientStatics[i], context);
+        if (sim_ClientLevel.obj_chain.statics[i]) visit(sim_ClientLevel.obj_chain.statics[i], context);
 }
+
+void obj_ClientStaticsForget(void) { sim_ClientLevel.obj_chain = {}; }

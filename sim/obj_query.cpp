@@ -146,8 +146,8 @@ void obj_ReplaceTargetRefs(ObjectRecord* object) {
 ObjectRecord* obj_FindById(uint16_t id) {
     for (ObjectRecord* o = world_Flight.levelseq.level_ServerTables.objectList; o; o = o->next)
         if ((o->flags & OBJ_FLAG_PLAYER) && o->missionObject == id) return o;
-    for (int32_t i = 0; i < sim_ServerLevel.obj.obj_ClientStaticCount; i++) {
-        ObjectRecord* o = sim_ServerLevel.obj.obj_ClientStatics[i];
+    for (int32_t i = 0; i < sim_ClientLevel.obj_chain.staticCount; i++) {
+        ObjectRecord* o = sim_ClientLevel.obj_chain.statics[i];
         if (o && Alive(o) && o->missionObject == id) return o;
     }
     if (world_Flight.levelseq.level_ServerTables.staticList)

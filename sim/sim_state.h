@@ -80,6 +80,7 @@ struct SimClientLevel {
     EjectClientLevel eject{};
     FxTrailClientLevel fx_trail{};
     ObjClientLevel obj{};
+    ObjChainClientLevel obj_chain{};
     OrdClientLevel ord{};
     ViewreqClientLevel viewreq{};
     bool operator==(const SimClientLevel&) const = default;

@@ -41,7 +41,7 @@ protected:
     const ScopedValue<ObjectRecord*> keepKnownObjects{net_Flight.client.Client.knownObjects};
     const ScopedValue<LevelWaypointList> keepRoute{world_Process.level.level_WaypointList};
     const ScopedValue<int32_t> keepSubMode{mfd_SubMode};
-    const ScopedValue<int32_t> keepStatics{sim_ServerLevel.obj.obj_ClientStaticCount};
+    const ScopedValue<int32_t> keepStatics{sim_ClientLevel.obj_chain.staticCount};
     // Pixels per world unit step at the largest zoom: 2^32 / (256 x 100).
     static constexpr int32_t kPixel = 167773;
 
@@ -52,7 +52,7 @@ protected:
         vcp_Process.vcp_ColourTable[1] = kTagBox;
         for (ObjCategoryList& l : sim_ServerLevel.obj.obj_CategoryLists) l.count = 0;
         net_Flight.client.Client.packetObjects = net_Flight.client.Client.knownObjects = nullptr;
-        sim_ServerLevel.obj.obj_ClientStaticCount = 0;
+        sim_ClientLevel.obj_chain.staticCount = 0;
         world_Process.level.level_WaypointList = {};
         net_Process.client.avion_LinkFlag = 0;
         mfd_PictureReset();

@@ -565,19 +565,19 @@ TEST_F(CopiesEnv, StaticBatchAppliedOnceAndConfirmedEachTime) {
         EXPECT_EQ(net_Flight.client.Client.staticBatch, batch);
     };
     send(0);
-    ASSERT_EQ(sim_ServerLevel.obj.obj_ClientStaticCount, 2);
-    ObjectRecord* a = sim_ServerLevel.obj.obj_ClientStatics[0];
+    ASSERT_EQ(sim_ClientLevel.obj_chain.staticCount, 2);
+    ObjectRecord* a = sim_ClientLevel.obj_chain.statics[0];
     EXPECT_EQ(a->drawFlags, 0x11);
     EXPECT_EQ(a->flags, 0x04 | OBJ_FLAG_STATIC | OBJ_FLAG_UNLISTED);
     EXPECT_EQ(a->position.y, 0x100u);
     EXPECT_EQ(a->angles.heading, 0x400000);
     EXPECT_EQ(a->category, 0x02);
     EXPECT_EQ(a->aiClass, 2);
-    EXPECT_EQ(sim_ServerLevel.obj.obj_ClientStatics[1]->position.y, 0u) << "on the flat ground";
+    EXPECT_EQ(sim_ClientLevel.obj_chain.statics[1]->position.y, 0u) << "on the flat ground";
     send(0);
-    EXPECT_EQ(sim_ServerLevel.obj.obj_ClientStaticCount, 2) << "the same batch is not applied twice";
+    EXPECT_EQ(sim_ClientLevel.obj_chain.staticCount, 2) << "the same batch is not applied twice";
     send(1);
-    EXPECT_EQ(sim_ServerLevel.obj.obj_ClientStaticCount, 4);
+    EXPECT_EQ(sim_ClientLevel.obj_chain.staticCount, 4);
 }
 
 // A remote client lists the statics the server sends in its radar sites'
@@ -598,8 +598,8 @@ TEST_F(CopiesEnv, RadarSitesAmongTheStaticsGoOnTheRadarList) {
     ASSERT_EQ(msg_StaticDataEncode(&w, &h, s), 0);
     MsgRecord r{MSG_STATICDATA, (uint16_t)w.pos, buffer};
     Client_StaticData(&r);
-    ASSERT_EQ(sim_ServerLevel.obj.obj_ClientStaticCount, 3);
-    EXPECT_EQ(list[0], sim_ServerLevel.obj.obj_ClientStatics[1]);
+    ASSERT_EQ(sim_ClientLevel.obj_chain.staticCount, 3);
+    EXPECT_EQ(list[0], sim_ClientLevel.obj_chain.statics[1]);
     EXPECT_EQ(list[1], nullptr);
 }
 

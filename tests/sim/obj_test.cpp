@@ -62,9 +62,9 @@ TEST_F(ObjTest, StaticPoolFollowsTheHalvesThisProcessRuns) {
         ObjectRecord* r = obj_StaticCreate(0, 0, nullptr, 0);
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(r->pool, c.expected);
-        EXPECT_EQ(sim_ServerLevel.obj.obj_ClientStaticCount, c.listed);
+        EXPECT_EQ(sim_ClientLevel.obj_chain.staticCount, c.listed);
         if (c.listed) {
-            EXPECT_EQ(sim_ServerLevel.obj.obj_ClientStatics[0], r);
+            EXPECT_EQ(sim_ClientLevel.obj_chain.statics[0], r);
         }
     }
 }
@@ -77,7 +77,7 @@ TEST_F(ObjTest, EmptyStaticPoolCreatesNothing) {
     EXPECT_EQ(heads[2], nullptr);
     EXPECT_EQ(heads[0], last);
     EXPECT_EQ(sim_ServerLevel.obj.obj_StaticCount, 8);
-    EXPECT_EQ(sim_ServerLevel.obj.obj_ClientStaticCount, 8);
+    EXPECT_EQ(sim_ClientLevel.obj_chain.staticCount, 8);
 }
 
 TEST_F(ObjTest, CategoryListsKeepTheirCapacities) {
