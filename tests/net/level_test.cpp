@@ -290,6 +290,36 @@ TEST_F(Level, TheLevelListsGoWithTheLevelThatMadeThem) {
     }
 }
 
+// Beside the server, the client's static-object list is made by the
+// server's load, before the client's level begins: that start keeps it,
+// and the client level's end clears it whole. A game of the host and the
+// joiner ends the same way.
+TEST_F(Level, TheServersStaticsListedForTheClientLastUntilTheClientLevelsEnd) {
+    static const char kPacked[] = "HANGAR.PAK";
+    uint8_t record[16] = {};
+    record[LEVEL_RECORD_NAME_COUNT] = 1;
+    for (const GameModeFlags mode : {kSinglePlayer, kHostAndPlay}) {
+        world_Process.level.level_GameMode = mode;
+        world_Process.level.level_PackedNames = kPacked;
+        world_Process.level.level_PackedNamesSize = sizeof kPacked;
+        level_LoadServer();
+        const ObjChainClientLevel made = sim_ClientLevel.obj_chain;
+        ASSERT_GE(made.staticCount, 3) << mode.singlePlayer;
+        EXPECT_EQ(made.statics[0], world_Flight.levelseq.level_ServerTables.staticList[0]) << mode.singlePlayer;
+        level_LoadClient(record, sizeof record);
+        EXPECT_EQ(sim_ClientLevel.obj_chain, made) << mode.singlePlayer;
+        const LevelMarkers markers = world_Process.level.level_Markers;
+        level_ClientRecordsForget();
+        EXPECT_EQ(sim_ClientLevel.obj_chain, ObjChainClientLevel{}) << mode.singlePlayer;
+        level_ServerRecordsForget();
+        world_Process.level.level_Markers = markers;
+        FreeLevel();
+        Forget();
+        snprintf(world_Process.level.level_MissionNames.mission, sizeof world_Process.level.level_MissionNames.mission, "SAMPLE.ORF");
+        snprintf(world_Process.level.level_MissionNames.reference, sizeof world_Process.level.level_MissionNames.reference, "F1M1.REF");
+    }
+}
+
 // A flight's display takes the size and the full-screen choice of the
 // settings, not the state the menus left.
 TEST_F(Level, FlightDisplayFollowsTheGameSettings) {
