@@ -305,6 +305,22 @@ int32_t PanelRimRow(const _EIMAGE2* img, int32_t x) {
     return -1;
 }
 
+// The number of characters of the last word of a line of the readout's red
+// text whose top row is y in a 640x480 frame: its digits are 6 pixels wide
+// with a blank column between them, and the words stand further apart.
+int32_t LastRedWordLength(const _EIMAGE2* img, int32_t y) {
+    auto red = [&](int32_t x) {
+        for (int32_t row = y; row < y + 8; row++)
+            if (run_PixelAt(img, x, row) == 0xFF0000u) return true;
+        return false;
+    };
+    int32_t end = 470;
+    while (end > 0 && !red(end)) end--;
+    int32_t start = end;
+    while (start > 1 && (red(start - 1) || red(start - 2))) start--;
+    return (end - start + 2) / 7;
+}
+
 TEST(KrxMultiRun, AKillEndsTheRoundAndEveryoneFliesTheNextMap) {
     std::string port = run_FreePort();
     const std::vector<std::string> rules = {"DEATHMATCH_KILLS_PER_ROUND 1", "DEATHMATCH_ROUNDS_PER_CHANGE 1"};
@@ -317,10 +333,15 @@ TEST(KrxMultiRun, AKillEndsTheRoundAndEveryoneFliesTheNextMap) {
     // ticks: by then the joiner may be down and no lock would come. Each side
     // flies on until it has flown 256 frames of the next map; the host stays
     // on until the joiner has gone.
+    // On the next map the host shows the net statistics page.
     const std::string fly = "0 wait log client startup number=2\n0 wait log client frame=256\n";
-    RunPeer hostPeer{"kill_host", ShootDown("kill_join") + fly + kRunAfterTheJoiner,
+    const std::string hostDump = run_DataDirName("kill_host") + "/frames";
+    RunPeer hostPeer{"kill_host",
+                     ShootDown("kill_join") + fly + run_Say(0, "page net") + "0 wait log client frame=512\n" +
+                         kRunAfterTheJoiner,
                      8000,
-                     {"KRX_LAUNCH=host:" + port, "KRX_MISSION=QJDM01.ORF"}};
+                     {"KRX_LAUNCH=host:" + port, "KRX_MISSION=QJDM01.ORF", "KRX_FRAMEDUMP=" + hostDump,
+                      "KRX_FRAMEDUMP_TICKS=1", "KRX_FRAMEDUMP_EVERY=20"}};
     hostPeer.settings = rules;
     hostPeer.prepare = PlayerRecordsOfAircraftSize;
     // The joiner's frames every 20 ticks: his cockpit before the hits and
@@ -382,6 +403,19 @@ TEST(KrxMultiRun, AKillEndsTheRoundAndEveryoneFliesTheNextMap) {
         EXPECT_NE(log->find(" client frame=256 ", level), std::string::npos) << *log;
     }
     EXPECT_LT(joinLog.find(" next\n"), joinLog.find(" client level " + map)) << joinLog;
+    // The host's own client has the static objects the server made for the
+    // new map: his net page's "static = N" (the last word of its first red
+    // line) has as many digits as the count the server's level made.
+    const size_t made = hostLog.find(" level statics=", reload);
+    ASSERT_NE(made, std::string::npos) << hostLog.substr(reload);
+    const std::string statics = std::to_string(atol(hostLog.c_str() + made + 15));
+    ASSERT_GE(statics.size(), 2u) << "a map of fewer than ten statics would not tell them from none";
+    const long paged = run_WaitEnd(hostPeer.result.err, "log \"client frame=512\"");
+    ASSERT_GT(paged, 0) << hostPeer.result.err;
+    _EIMAGE2* page = run_LoadFrameBefore(hostDump, paged, 100);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(LastRedWordLength(page, 178), (int32_t)statics.size()) << "static = " << statics;
+    img_Free(page);
 }
 
 // A deathmatch with respawns, five kills a round: the host shoots the joiner
