@@ -218,13 +218,6 @@ int32_t obj_ReferenceAdd(ObjectRecord** variable) {
     return 0;
 }
 
-void obj_ReferenceRemove(ObjectRecord** variable) {
-    int32_t n = 0;
-    while (sim_ClientLevel.obj.references[n] && sim_ClientLevel.obj.references[n] != variable) n++;
-    if (!sim_ClientLevel.obj.references[n]) return;
-    for (; sim_ClientLevel.obj.references[n]; n++) sim_ClientLevel.obj.references[n] = sim_ClientLevel.obj.references[n + 1];
-}
-
 void obj_ReferencesForget(void) { sim_ClientLevel.obj = {}; }
 LIFE_RESET(LIFE_CLIENT_LEVEL, obj_ReferencesForget, "obj")
 

@@ -77,10 +77,11 @@ void obj_Remove(ObjectRecord* object, ObjectRecord* replacement);
 // replacement (may be null).
 void obj_ReferencesReplace(ObjectRecord* object, ObjectRecord* replacement);
 // The reference table: variables holding an object pointer that a removal
-// rewires. 0, or -1 when the table is full; adding one twice keeps one.
+// rewires. 0, or -1 when the table is full; adding one twice keeps one. A
+// variable stays listed until the table is emptied at the client level's
+// end: each one listed lives at least that long.
 constexpr int32_t OBJ_REFERENCE_SLOTS = 64;
 int32_t obj_ReferenceAdd(ObjectRecord** variable);
-void obj_ReferenceRemove(ObjectRecord** variable);
 void obj_ReferencesForget(void);
 
 // Turns the attitude by the angular rates (when any is set).
