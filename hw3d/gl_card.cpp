@@ -15,6 +15,7 @@
 // entry's colour, and there is no depth buffer (painter's order).
 #include "hw3d/gl_card.h"
 #include "hw3d/gl_devices.h"
+#include "hw3d/gl_kept.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -334,6 +335,11 @@ struct Gl {
     Worker worker;
     ProbeChild probe;
     bool gpuNode = true;  // false where the machine has no GPU's device node (looked at as the library is bound)
+    // Where there is one: the fingerprint of what the probe's answer
+    // depends on, and the answer kept from an earlier run for it (empty
+    // when there is none and the probe asks).
+    uint64_t keptBase = 0;
+    std::string kept;
     void (*report)(bool gl, const char* what) = nullptr;
     bool tried = false, live = false;  // OpenGL started (at the first mode set), and with what outcome
     EGLDisplay display = EGL_NO_DISPLAY;
@@ -860,7 +866,9 @@ bool SoftwareGlWanted() {
 // for at the first mode set (where the window's own OpenGL is taken, it is
 // not needed and is stopped). Where the machine has no GPU's device node
 // at all, EGL can offer nothing but its software renderer: no child is
-// started, and that is the answer.
+// started, and that is the answer. A clear answer is kept in the working
+// folder with a fingerprint of all it depends on (gl_kept.h), and a later
+// start on the same machine takes it from there without a child.
 constexpr char kProbeGpu = kGlProbeGpu, kProbeSoftware = kGlProbeSoftware, kProbeFailed = kGlProbeFailed;
 // A driver that hangs in the child must not hang the program.
 constexpr int kProbeWaitMs = 20000;
@@ -950,7 +958,7 @@ bool GpuNodeSeen() {
 // it cannot be found, a fork of this process (whose pages then fault
 // copy-on-write while the child lives).
 void ProbeStart(Gl& s) {
-    if (s.probe.pid > 0 || !s.gpuNode) return;
+    if (s.probe.pid > 0 || !s.gpuNode || !s.kept.empty()) return;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;
     pid_t pid = ProbeSpawn(fds[1]);
@@ -961,11 +969,8 @@ void ProbeStart(Gl& s) {
         if (quiet >= 0) dup2(quiet, 2);
         char out[256];
         ProbeLook(out, sizeof out);
-        for (size_t at = 0, n = strlen(out); at < n;) {
-            const ssize_t w = write(fds[1], out + at, n - at);
-            if (w <= 0) break;
-            at += (size_t)w;
-        }
+        gl_WriteAll(fds[1], out, strlen(out));
+        gl_WriteLoaded(fds[1]);
         _exit(0);
     }
     close(fds[1]);
@@ -978,14 +983,29 @@ void ProbeStart(Gl& s) {
 }
 
 // Lets the child go: waited for when it has answered, else stopped first.
-void ProbeEnd(Gl& s, bool answered) {
+// True where it ran to its end and exited as it should.
+bool ProbeEnd(Gl& s, bool answered) {
     if (s.probe.fd >= 0) close(s.probe.fd);
+    int status = -1;
     if (s.probe.pid > 0) {
         if (!answered) kill(s.probe.pid, SIGKILL);
-        while (waitpid(s.probe.pid, nullptr, 0) < 0 && errno == EINTR) {
+        while (waitpid(s.probe.pid, &status, 0) < 0 && errno == EINTR) {
         }
     }
     s.probe = ProbeChild{};
+    return answered && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Where the machine has a GPU's node: the fingerprint of the probe's
+// answer, and the answer kept for it where there is one.
+void KeptLook(Gl& s) {
+    std::string library;
+    std::string own = ProbeProgram(&library);
+    own = library + "\n" + own;
+    const char* dir = getenv("KRX_HW3D_DEVDIR");
+    s.keptBase = gl_KeptBase(dir && *dir ? dir : "/dev", own.c_str());
+    char answer[256];
+    if (gl_KeptRead(kGlKeptFile, s.keptBase, answer, sizeof answer)) s.kept = answer;
 }
 
 // The child's verdict, waited for; its text in `what`.
@@ -994,38 +1014,48 @@ char ProbeVerdict(Gl& s, char* what, size_t whatSize) {
         snprintf(what, whatSize, "no GPU: no graphics device node");
         return kProbeSoftware;
     }
+    if (!s.kept.empty()) {
+        snprintf(what, whatSize, "%s, as an earlier look found", s.kept.c_str() + 1);
+        return s.kept[0];
+    }
     ProbeStart(s);
     if (s.probe.pid <= 0) {
         snprintf(what, whatSize, "no process to look for a GPU");
         return kProbeFailed;
     }
-    char answer[256];
-    size_t got = 0;
+    // The verdict's line, then the libraries the child had loaded.
+    std::string answer;
+    constexpr size_t kAnswerMax = 64 * 1024;
     bool ended = false;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kProbeWaitMs);
-    while (got < sizeof answer - 1) {
+    while (answer.size() < kAnswerMax) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         pollfd p = {s.probe.fd, POLLIN, 0};
         const int r = poll(&p, 1, (int)left.count());
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) break;
-        const ssize_t n = read(s.probe.fd, answer + got, sizeof answer - 1 - got);
+        char chunk[4096];
+        const ssize_t n = read(s.probe.fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             ended = true;
             break;
         }
-        got += (size_t)n;
+        answer.append(chunk, (size_t)n);
     }
-    answer[got] = 0;
-    ProbeEnd(s, ended);
-    if (!ended || got == 0) {
+    const bool clean = ProbeEnd(s, ended);
+    if (!ended || answer.empty() || answer[0] == '\n') {
         snprintf(what, whatSize, "the look for a GPU gave no answer");
         return kProbeFailed;
     }
-    snprintf(what, whatSize, "%s", answer + 1);
-    return answer[0];
+    const size_t line = std::min(answer.find('\n'), answer.size());
+    const std::string verdict = answer.substr(0, line);
+    // Only a whole answer from a child that ended as it should is kept (a
+    // failure may be passing: it is asked again next time).
+    if (clean) gl_KeptWrite(kGlKeptFile, s.keptBase, verdict.c_str(), answer.c_str() + line);
+    snprintf(what, whatSize, "%s", verdict.c_str() + 1);
+    return verdict[0];
 }
 
 // Starts OpenGL the first time a mode is set rather than as the library is
@@ -1363,6 +1393,7 @@ int32_t gl_CardBind(_HW3D_DESCRIPTOR* d, void (*report)(bool gl, const char* wha
     // need not wait for it.
     if (!SoftwareGlWanted()) {
         s->gpuNode = GpuNodeSeen();
+        if (s->gpuNode) KeptLook(*s);
         ProbeStart(*s);
     }
     return 0;

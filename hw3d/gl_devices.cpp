@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -12,34 +14,31 @@
 
 namespace {
 
-// Whether the folder holds an entry whose name starts with one of
-// `prefixes` (or is one of `names`): 1, 0, or -1 where it cannot be read
-// (0 where it does not exist).
-int HasEntry(const char* dir, const char* const* prefixes, const char* const* names) {
+// Whether the folder holds a GPU's node (`inDri`: the folder is dri/): 1,
+// 0, or -1 where it cannot be read (0 where it does not exist).
+int HasNode(const char* dir, bool inDri) {
     DIR* d = opendir(dir);
     if (!d) return errno == ENOENT || errno == ENOTDIR ? 0 : -1;
     int found = 0;
-    for (const dirent* e; !found && (e = readdir(d)) != nullptr;) {
-        for (const char* const* p = prefixes; *p && !found; p++) found = strncmp(e->d_name, *p, strlen(*p)) == 0;
-        for (const char* const* n = names; *n && !found; n++) found = strcmp(e->d_name, *n) == 0;
-    }
+    for (const dirent* e; !found && (e = readdir(d)) != nullptr;) found = gl_GpuNodeName(e->d_name, inDri);
     closedir(d);
     return found;
 }
 
 }  // namespace
 
+bool gl_GpuNodeName(const char* name, bool inDri) {
+    if (inDri) return strncmp(name, "card", 4) == 0 || strncmp(name, "renderD", 7) == 0;
+    return strncmp(name, "nvidia", 6) == 0 || strcmp(name, "dxg") == 0;
+}
+
 bool gl_GpuNodeSeen(const char* devDir) {
-    static const char* const kNone[] = {nullptr};
-    static const char* const kDriPrefixes[] = {"card", "renderD", nullptr};
-    static const char* const kDevPrefixes[] = {"nvidia", nullptr};
-    static const char* const kDevNames[] = {"dxg", nullptr};
     char dri[4096];
     const int n = snprintf(dri, sizeof dri, "%s/dri", devDir);
     if (n < 0 || (size_t)n >= sizeof dri) return true;
-    const int inDev = HasEntry(devDir, kDevPrefixes, kDevNames);
+    const int inDev = HasNode(devDir, false);
     if (inDev != 0) return true;  // a node, or a folder that cannot be read
-    return HasEntry(dri, kDriPrefixes, kNone) != 0;
+    return HasNode(dri, true) != 0;
 }
 
 bool gl_DeviceLook(char* out, size_t outSize) {
@@ -71,3 +70,26 @@ bool gl_DeviceLook(char* out, size_t outSize) {
     snprintf(out, outSize, "%cno GPU: EGL's only device is its software renderer", kGlProbeSoftware);
     return true;
 }
+
+namespace {
+
+int WriteLoaded(dl_phdr_info* info, size_t, void* fd) {
+    const char* name = info->dlpi_name;
+    if (!name || name[0] != '/') return 0;  // the program itself, the kernel's vDSO
+    gl_WriteAll(*static_cast<int*>(fd), "\n", 1);
+    gl_WriteAll(*static_cast<int*>(fd), name, strlen(name));
+    return 0;
+}
+
+}  // namespace
+
+void gl_WriteAll(int fd, const char* text, size_t n) {
+    for (size_t at = 0; at < n;) {
+        const ssize_t w = write(fd, text + at, n - at);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) break;
+        at += (size_t)w;
+    }
+}
+
+void gl_WriteLoaded(int fd) { dl_iterate_phdr(WriteLoaded, &fd); }

@@ -13,6 +13,17 @@ constexpr char kGlProbeGpu = 'G', kGlProbeSoftware = 'S', kGlProbeFailed = 'F';
 // and a context must be made to learn what draws.
 bool gl_DeviceLook(char* out, size_t outSize);
 
+// Writes all of `n` bytes of `text` to `fd` (short of an error).
+void gl_WriteAll(int fd, const char* text, size_t n);
+
+// Writes the paths of the shared objects this process has loaded to `fd`,
+// each after a newline: what the answer of a look depended on.
+void gl_WriteLoaded(int fd);
+
+// Whether a folder entry's name is that of a GPU's node: in the device
+// folder (`inDri` false) or in its dri/ folder.
+bool gl_GpuNodeName(const char* name, bool inDri);
+
 // Whether the device folder `devDir` (the system's is /dev) holds a node
 // that a GPU's driver works through: a DRM card or render node under dri/
 // (Mesa's hardware drivers), the proprietary NVIDIA driver's nvidia*, or

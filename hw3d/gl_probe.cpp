@@ -1,10 +1,12 @@
 // krx_glprobe LIBRARY: the card library's look for a GPU, in a process of
 // its own. The library starts it (posix_spawn, which copies nothing of the
 // library's process) where the machine has a GPU's device node, and reads
-// the answer, a letter and a text, from its standard output. EGL's list of devices is read here without the library
-// (loading it and the C++ runtime was half of this program's cost); only
-// where EGL cannot list them is the library loaded and asked, as it makes a
-// context to see what draws.
+// the answer from its standard output: a letter and a text, then the
+// paths of the libraries it had loaded, one a line (the files the answer
+// depends on, which the library keeps with it). EGL's list of devices is
+// read here without the library (loading it and the C++ runtime was half
+// of this program's cost); only where EGL cannot list them is the library
+// loaded and asked, as it makes a context to see what draws.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -26,11 +28,8 @@ int main(int argc, char** argv) {
         else
             snprintf(out, sizeof out, "%cthe card library has no look for a GPU", kGlProbeFailed);
     }
-    for (size_t at = 0, n = strlen(out); at < n;) {
-        const ssize_t w = write(1, out + at, n - at);
-        if (w <= 0) break;
-        at += (size_t)w;
-    }
+    gl_WriteAll(1, out, strlen(out));
+    gl_WriteLoaded(1);
     // Whatever the drivers hold is let go with the process.
     _exit(0);
 }

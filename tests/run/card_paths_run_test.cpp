@@ -34,12 +34,17 @@ struct Path {
 };
 
 // One flight; `card` false flies it in software. `settings`: "KEY value"
-// lines of the settings file set first.
+// lines of the settings file set first. `again`: in the data folder an
+// earlier flight of the same name left, as a player starts the game again.
 Path Fly(const std::string& name, bool card, const std::vector<std::string>& extra = {},
-         const std::vector<std::string>& settings = {}) {
+         const std::vector<std::string>& settings = {}, int again = 0) {
     Path p;
     std::string dump;
-    const std::string dir = run_FreshDataDir(name, &dump);
+    const std::string dir = again ? run_DataDirName(name) : run_FreshDataDir(name, &dump);
+    if (again) {
+        dump = dir + "/frames" + std::to_string(again);
+        EXPECT_TRUE(std::filesystem::create_directory(dump)) << dump;
+    }
     EXPECT_FALSE(dir.empty());
     if (dir.empty()) return p;
     if (!settings.empty()) EXPECT_TRUE(run_SetSettings(dir, settings)) << name;
@@ -203,6 +208,11 @@ TEST(KrxCardPathsRun, TheSameFlightDrawsTheSameWorldOnEveryPath) {
     // asks EGL for the GPU.
     const std::string nodeDir = DeviceDir("paths_node", true), noNodeDir = DeviceDir("paths_nonode", false);
     const Path byDefault = Fly("paths_default", true, {"KRX_HW3D_DEVDIR=" + nodeDir});
+    // Started again on the same machine, it takes the answer the probe gave
+    // before; with a new device node the probe asks again.
+    const Path byDefaultAgain = Fly("paths_default", true, {"KRX_HW3D_DEVDIR=" + nodeDir}, {}, 1);
+    EXPECT_TRUE(std::ofstream(nodeDir + "/dri/card0").good());
+    const Path byDefaultNewNode = Fly("paths_default", true, {"KRX_HW3D_DEVDIR=" + nodeDir}, {}, 2);
     const std::string cardDir = SoftwareCardDir("paths_card");
     const Path soft = Fly("paths_soft", true, {"KRX_HW3D_DIR=" + cardDir});
     // A machine whose GL has no driver: the default library says so once
@@ -212,7 +222,8 @@ TEST(KrxCardPathsRun, TheSameFlightDrawsTheSameWorldOnEveryPath) {
     // A machine with no GPU's device node at all: no probe, and the same.
     const Path noNode = Fly("paths_nonode", true, {"KRX_HW3D_DEVDIR=" + noNodeDir});
     ASSERT_FALSE(software.dump.empty() || gl.dump.empty() || byDefault.dump.empty() || soft.dump.empty() ||
-                 none.dump.empty() || noNode.dump.empty());
+                 none.dump.empty() || noNode.dump.empty() || byDefaultAgain.dump.empty() ||
+                 byDefaultNewNode.dump.empty());
 
     auto lines = [](const std::string& err, const std::string& what) {
         size_t n = 0;
@@ -238,6 +249,18 @@ TEST(KrxCardPathsRun, TheSameFlightDrawsTheSameWorldOnEveryPath) {
     if (haveGl && gl.err.find("llvmpipe") != std::string::npos) {
         EXPECT_TRUE(cpuGl) << byDefault.err;
     }
+    // The probe's answer kept: the second start says it took it from an
+    // earlier look, the third (a new node) asked anew.
+    const char* const kEarlier = "no GPU: EGL's only device is its software renderer, as an earlier look found); ";
+    if (lines(byDefault.err, "no GPU: EGL's only device is its software renderer); ") == 1) {
+        EXPECT_EQ(lines(byDefaultAgain.err, kEarlier), 1u) << byDefaultAgain.err;
+        EXPECT_EQ(lines(byDefaultNewNode.err, "no GPU: EGL's only device is its software renderer); "), 1u)
+            << byDefaultNewNode.err;
+    }
+    EXPECT_EQ(lines(byDefault.err, kEarlier), 0u) << byDefault.err;
+    EXPECT_EQ(lines(byDefaultNewNode.err, kEarlier), 0u) << byDefaultNewNode.err;
+    for (const Path* again : {&byDefaultAgain, &byDefaultNewNode})
+        EXPECT_EQ(lines(again->err, "hw_pexl: "), 1u) << again->err;
     if (cpuGl) {
         EXPECT_TRUE(haveGl) << "KRX_HW3D_SOFTGL=1 should draw through it: " << gl.err;
         EXPECT_LT(byDefault.peakKb, none.peakKb + 10 * 1024) << "without OpenGL's driver " << none.peakKb << " kB";
@@ -252,10 +275,13 @@ TEST(KrxCardPathsRun, TheSameFlightDrawsTheSameWorldOnEveryPath) {
         _EIMAGE2* gpu = run_LoadFrame(gl.dump, tick);
         _EIMAGE2* chosen = run_LoadFrame(byDefault.dump, tick);
         _EIMAGE2* nodeless = run_LoadFrame(noNode.dump, tick);
-        ASSERT_TRUE(card && fallback && gpu && chosen && nodeless);
+        _EIMAGE2* chosenAgain = run_LoadFrame(byDefaultAgain.dump, tick);
+        ASSERT_TRUE(card && fallback && gpu && chosen && nodeless && chosenAgain);
         EXPECT_EQ(Apart(fallback, card, 0), 0);
         EXPECT_EQ(Apart(nodeless, card, 0), 0);
+        EXPECT_EQ(Apart(chosenAgain, chosen, 0), 0) << "the kept answer draws as the probe's did";
         img_Free(nodeless);
+        img_Free(chosenAgain);
         if (cpuGl) {
             EXPECT_EQ(Apart(chosen, card, 0), 0);
         }
