@@ -7,11 +7,13 @@
 // (glvnd's vendor list pointed at nothing), by the software card library
 // in its place, and by the default library on a machine with a GPU's device
 // node whose EGL offers only its software renderer (a device folder of its
-// own holding a render node). On a machine whose only OpenGL
-// runs on the CPU the default library passes it over without loading it,
-// so the last two cost the same; where the machine has no GPU's device
-// node at all it starts no probe either, and the last three do; with the
-// node its probe asks EGL, and the last case pays for that.
+// own holding a render node), started again (the probe's answer kept from
+// the start before) and for the first time (the probe asks EGL). On a
+// machine whose only OpenGL runs on the CPU the default library passes it
+// over without loading it, so the default library and the software card
+// cost the same; where the machine has no GPU's device node at all it
+// starts no probe either; with the node its probe asks EGL once, and the
+// last case pays for that at every start.
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
@@ -101,7 +103,9 @@ BENCHMARK(BM_StartupToMainScreen)->UseManualTime()->Unit(benchmark::kMillisecond
 // Argument 0: SOFTWARE; 1: the default card library; 2: the same with no
 // OpenGL driver to be found; 3: the software card library; 4: the default
 // card library with a GPU's device node (a plain file named as a render
-// node is enough: the library goes by the name). Reports the peak memory
+// node is enough: the library goes by the name), started again after a
+// start that kept the probe's answer; 5: the same at its first start, the
+// kept answer removed before each run. Reports the peak memory
 // of the last run as peak_MB, and the runs' mean CPU time (user and system,
 // a child the program waited for included; to the run's end, 100 ticks) as
 // cpu_ms.
@@ -125,7 +129,7 @@ void BM_StartToFirstFlightFrame(benchmark::State& state) {
         }
         env.push_back("KRX_HW3D_DIR=" + cards);
     }
-    if (kind == 4) {
+    if (kind >= 4) {
         const std::string nodes = dir + "/devnode";
         mkdir(nodes.c_str(), 0700);
         mkdir((nodes + "/dri").c_str(), 0700);
@@ -137,11 +141,19 @@ void BM_StartToFirstFlightFrame(benchmark::State& state) {
         fclose(node);
         env.push_back("KRX_HW3D_DEVDIR=" + nodes);
     }
+    const std::string kept = dir + "/GPULOOK.DAT";
+    unlink(kept.c_str());
+    // The camera is placed as the first flight frame is drawn.
+    const char* const marker = " camera mode=";
+    if (kind == 4 && (TimeTo(dir, marker, nullptr, env, 30).seconds < 0 || access(kept.c_str(), R_OK) != 0)) {
+        state.SkipWithError("no answer kept by a first start");
+        return;
+    }
     long peak = 0;
     double cpu = 0;
     for (auto _ : state) {
-        // The camera is placed as the first flight frame is drawn.
-        const Started s = TimeTo(dir, " camera mode=", kind == 0 ? "SOFTWARE" : nullptr, env, 100);
+        if (kind == 5) unlink(kept.c_str());
+        const Started s = TimeTo(dir, marker, kind == 0 ? "SOFTWARE" : nullptr, env, 100);
         if (s.seconds < 0) {
             state.SkipWithError("krx drew no flight frame");
             return;
@@ -153,10 +165,10 @@ void BM_StartToFirstFlightFrame(benchmark::State& state) {
     state.counters["peak_MB"] = (double)peak / 1024.0;
     state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
     const char* const labels[] = {"SOFTWARE", "default card", "card, no OpenGL driver", "software card",
-                                  "default card, GPU node"};
+                                  "default card, GPU node", "default card, GPU node, first start"};
     state.SetLabel(labels[kind]);
 }
-BENCHMARK(BM_StartToFirstFlightFrame)->DenseRange(0, 4)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartToFirstFlightFrame)->DenseRange(0, 5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
