@@ -1008,6 +1008,40 @@ void KeptLook(Gl& s) {
     if (gl_KeptRead(kGlKeptFile, s.keptBase, answer, sizeof answer)) s.kept = answer;
 }
 
+// The child's answer, waited for up to `waitMs` (0: only where it has
+// answered already), and the child let go: true with the verdict's line in
+// `verdict` where it answered. A clear answer from a child that ended as it
+// should is kept for the next start (a failure may be passing: it is asked
+// again then).
+bool ProbeAnswer(Gl& s, int waitMs, std::string* verdict) {
+    // The verdict's line, then the libraries the child had loaded.
+    std::string answer;
+    constexpr size_t kAnswerMax = 64 * 1024;
+    bool ended = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (answer.size() < kAnswerMax) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        pollfd p = {s.probe.fd, POLLIN, 0};
+        const int r = poll(&p, 1, (int)std::max<int64_t>(0, left.count()));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        char chunk[4096];
+        const ssize_t n = read(s.probe.fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ended = true;
+            break;
+        }
+        answer.append(chunk, (size_t)n);
+    }
+    const bool clean = ProbeEnd(s, ended);
+    if (!ended || answer.empty() || answer[0] == '\n') return false;
+    const size_t line = std::min(answer.find('\n'), answer.size());
+    *verdict = answer.substr(0, line);
+    if (clean) gl_KeptWrite(kGlKeptFile, s.keptBase, verdict->c_str(), answer.c_str() + line);
+    return true;
+}
+
 // The child's verdict, waited for; its text in `what`.
 char ProbeVerdict(Gl& s, char* what, size_t whatSize) {
     if (!s.gpuNode) {
@@ -1023,37 +1057,11 @@ char ProbeVerdict(Gl& s, char* what, size_t whatSize) {
         snprintf(what, whatSize, "no process to look for a GPU");
         return kProbeFailed;
     }
-    // The verdict's line, then the libraries the child had loaded.
-    std::string answer;
-    constexpr size_t kAnswerMax = 64 * 1024;
-    bool ended = false;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kProbeWaitMs);
-    while (answer.size() < kAnswerMax) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
-        pollfd p = {s.probe.fd, POLLIN, 0};
-        const int r = poll(&p, 1, (int)left.count());
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) break;
-        char chunk[4096];
-        const ssize_t n = read(s.probe.fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ended = true;
-            break;
-        }
-        answer.append(chunk, (size_t)n);
-    }
-    const bool clean = ProbeEnd(s, ended);
-    if (!ended || answer.empty() || answer[0] == '\n') {
+    std::string verdict;
+    if (!ProbeAnswer(s, kProbeWaitMs, &verdict)) {
         snprintf(what, whatSize, "the look for a GPU gave no answer");
         return kProbeFailed;
     }
-    const size_t line = std::min(answer.find('\n'), answer.size());
-    const std::string verdict = answer.substr(0, line);
-    // Only a whole answer from a child that ended as it should is kept (a
-    // failure may be passing: it is asked again next time).
-    if (clean) gl_KeptWrite(kGlKeptFile, s.keptBase, verdict.c_str(), answer.c_str() + line);
     snprintf(what, whatSize, "%s", verdict.c_str() + 1);
     return verdict[0];
 }
@@ -1073,7 +1081,11 @@ bool Started(Gl& s) {
     bool inWindow = false;
     OnGl(s, [&] { inWindow = MakeWindowContext(s, what, sizeof what); });
     if (inWindow || SoftwareGlWanted()) {
-        ProbeEnd(s, false);
+        // The window's OpenGL is taken without the child's answer; where
+        // it has answered already, the answer is kept for a start that
+        // cannot draw in a window.
+        std::string verdict;
+        if (s.probe.pid > 0) ProbeAnswer(s, 0, &verdict);
     } else if (ProbeVerdict(s, what, sizeof what) != kProbeGpu) {
         why = what;
     }
