@@ -53,6 +53,26 @@ struct Print {
     }
 };
 
+// The whole of a regular file of at most `limit` bytes, read without
+// waiting on anything else in its place (a FIFO would block the start);
+// false for anything else.
+bool ReadSmall(const std::string& path, size_t limit, std::string* text) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (size_t)st.st_size <= limit;
+    if (ok) {
+        text->resize((size_t)st.st_size + 1);  // one more, to see the file grow
+        size_t got = 0;
+        for (ssize_t n; got < text->size() && (n = read(fd, text->data() + got, text->size() - got)) > 0;)
+            got += (size_t)n;
+        text->resize(got);
+        ok = got <= limit;
+    }
+    close(fd);
+    return ok;
+}
+
 std::vector<std::string> Names(const std::string& dir) {
     std::vector<std::string> names;
     if (DIR* d = opendir(dir.c_str())) {
@@ -110,11 +130,8 @@ void Library(Print& p, const std::string& name) {
 // The library a glvnd vendor file names ("library_path"), empty where it
 // names none that can be read.
 std::string VendorLibrary(const std::string& path) {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return std::string();
-    std::string text(kMaxFileBytes, '\0');
-    text.resize(fread(text.data(), 1, text.size(), f));
-    fclose(f);
+    std::string text;
+    if (!ReadSmall(path, kMaxFileBytes, &text)) return std::string();
     size_t at = text.find("\"library_path\"");
     if (at == std::string::npos) return std::string();
     at = text.find_first_not_of(" \t\r\n", at + 14);
@@ -198,19 +215,8 @@ uint64_t gl_KeptBase(const char* devDir, const char* own) {
 }
 
 bool gl_KeptRead(const char* file, uint64_t base, char* answer, size_t answerSize) {
-    const int fd = open(file, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return false;
-    struct stat st {};
     std::string text;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (size_t)st.st_size <= kMaxFileBytes) {
-        text.resize((size_t)st.st_size + 1);  // one more, to see the file grow
-        size_t got = 0;
-        for (ssize_t n; got < text.size() && (n = read(fd, text.data() + got, text.size() - got)) > 0;)
-            got += (size_t)n;
-        text.resize(got);
-    }
-    close(fd);
-    if (text.empty() || text.size() > kMaxFileBytes || text.back() != '\n') return false;
+    if (!ReadSmall(file, kMaxFileBytes, &text) || text.empty() || text.back() != '\n') return false;
     const std::vector<std::string> lines = Split(text.c_str(), '\n');
     // The magic, the fingerprint, the answer, the loaded files, the end.
     if (lines.size() < 4 || lines.size() > kMaxLoaded + 4 || lines[0] != kMagic || lines.back() != "END") return false;

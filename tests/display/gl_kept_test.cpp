@@ -2,6 +2,7 @@
 // machine is taken again only while everything it depends on is as it was.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -184,6 +185,15 @@ TEST_F(GlKeptTest, ADamagedOrForeignFileIsPassedOver) {
     fs::create_directories(File());
     EXPECT_EQ(Kept(), "") << "a folder in its place";
     fs::remove(File());
+    // A FIFO is not waited on (no program writes to it: the start would hang).
+    ASSERT_EQ(mkfifo(File().c_str(), 0600), 0);
+    EXPECT_EQ(Kept(), "") << "a FIFO in its place";
+    fs::remove(File());
+    ASSERT_EQ(mkfifo((root_ / "vendors/60_fifo.json").c_str(), 0600), 0);
+    {
+        const ScopedEnv vendorDirs("__EGL_VENDOR_LIBRARY_DIRS", (root_ / "vendors").c_str());
+        Base();  // returns: a vendor file that is a FIFO is not read
+    }
     for (const char* unclear : {"Fno libEGL.so.1", "", "Sa text\nwith two lines", "G\x1b[2J"}) {
         SCOPED_TRACE(unclear);
         EXPECT_FALSE(write_(File().c_str(), Base(), unclear, Loaded().c_str()));
