@@ -600,132 +600,126 @@ void TableRows16(Setup& t) {
     }
 }
 
-// A particle's puff on a 16-bit frame, its rows' pixels as Puff (in
-// soft_card_entries.cpp) found them, with that routine's arithmetic,
-// sixteen pixels at a time.
+// A particle's puff on a 16-bit frame, with the weights and blend of Puff
+// (in soft_card_entries.cpp), sixteen pixels at a time.
 //
-// The weight is the whole part of a (1 - sqrt(dd) / r) + 1/2, which the
-// pixel loop works out in doubles. Here it is first worked out in single
-// floats as (a + 1/2) - sqrt(dd) (a / r), within 1e-4 of the doubles'
-// value (each of the root, the quotient, the product and the difference
-// rounded once, to a part in 2^24 of at most 256): where every pixel's
-// value lies further than 1/1000 from a whole number both have the same
-// whole part; else those eight are worked out again in doubles as the pixel
-// loop does (no fused multiply-add).
+// A pixel's weight is the number of the puff's rings it lies within (see
+// PuffRings): on a row dy from the centre, ring w holds the pixels whose
+// dx^2 is at most ring[w] - dy^2, that is |dx| up to its whole square root
+// (single floats give that root exactly: below 2^24 an integer is a float,
+// and a square below 2^16 lies too far from the next one for the root to
+// round up to it). A row's pixels are those within ring 1 and the clip;
+// their weights are laid out first, the rings' stretches from the left
+// edge in to the centre and out again, sixteen at a time with each next
+// stretch written over the last one's overrun.
 //
-// The blend of a channel of d steps (its level D = d times the step's
-// levels) toward s by w comes to d + ((D * 256 + t + t / 255 + noise) >> u)
-// less d, for t = (s - D) w and a unit of 2^u = 256 step levels: D * 256
-// is d whole units. With m = |t| (at most 255 * 255, a 16-bit product) and
-// m + m / 255 = h 2^u + l, that is d + h + ((l + noise) >> u) where s is
-// above D, and d - h + ((noise - l) >> u) (an arithmetic shift) where it
-// is below: all in 16-bit lanes. m / 255 is the high half of m * 0x8081
-// shifted right by 7.
+// The blend of a channel of level D toward s by w is the whole part of
+// (D * 256 + v + noise) / 2^u, where v is t * 256 / 255 cut toward 0 for
+// t = (s - D) w, and 2^u = 256 times the channel's step of levels, kept to
+// the channel's top step. With m = |t| (at most 255 * 255, a 16-bit
+// product) v is m + m / 255 with t's sign, and D * 256 + v a level in
+// 256ths (at most 255 * 256): all in 16-bit lanes, m / 255 the high half
+// of m * 0x8081 shifted right by 7. Adding the noise saturates at 2^16 - 1,
+// whose whole part is the top step: where the sum would pass 2^16, it is
+// the step past the top, kept to the top.
 void PuffRows16(const PuffShape& p) {
-    const int32_t r = p.r, a = p.a;
-    const __m256d radius = _mm256_set1_pd((double)r), alpha = _mm256_set1_pd((double)a);
-    const __m256d one = _mm256_set1_pd(1.0), half = _mm256_set1_pd(0.5);
-    const __m256 top = _mm256_set1_ps((float)a + 0.5f), slope = _mm256_set1_ps((float)((double)a / (double)r));
-    const __m256 nearLow = _mm256_set1_ps(0.001f), nearHigh = _mm256_set1_ps(0.999f);
-    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), zero = _mm256_setzero_si256();
-    const __m256i golden = _mm256_set1_epi32((int)0x9E3779B1u);
-    const __m256i mix = _mm256_set1_epi32((int)0x2C1B3C6Du), lowHalf = _mm256_set1_epi32(0xFFFF);
+    const int32_t cx = p.cx;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i golden = _mm256_set1_epi32((int)0x9E3779B1u), mix = _mm256_set1_epi32((int)0x2C1B3C6Du);
     const __m256i divide = _mm256_set1_epi16((short)0x8081);
     const __m256i sr = _mm256_set1_epi16((short)p.colour[0]), sg = _mm256_set1_epi16((short)p.colour[1]);
     const __m256i sb = _mm256_set1_epi16((short)p.colour[2]);
-    const __m256i five = _mm256_set1_epi16(0x1F), six = _mm256_set1_epi16(0x3F);
+    const __m256i redBits = _mm256_set1_epi16((short)0xF800), greenBits = _mm256_set1_epi16((short)0xFC00);
     const __m256i mask11 = _mm256_set1_epi16(2047), mask10 = _mm256_set1_epi16(1023);
-    // A channel of d steps (its level d << shift) toward sv by w, rounded by
-    // the noise, kept to the channel's top.
-    auto toward = [&](__m256i d, int shift, __m256i sv, __m256i w, __m256i noise, int unit, __m256i lowBits, __m256i most) {
-        const __m256i apart = _mm256_sub_epi16(sv, _mm256_slli_epi16(d, shift));
+    // The level D (0..255) of a channel toward sv by w, as D * 256 + v plus
+    // the noise (see above); `base` is D * 256, kept to 16 bits.
+    auto toward = [&](__m256i level, __m256i base, __m256i sv, __m256i w, __m256i noise) {
+        const __m256i apart = _mm256_sub_epi16(sv, level);
         const __m256i m = _mm256_mullo_epi16(_mm256_abs_epi16(apart), w);
-        const __m256i mq = _mm256_add_epi16(m, _mm256_srli_epi16(_mm256_mulhi_epu16(m, divide), 7));
-        const __m256i h = _mm256_srl_epi16(mq, _mm_cvtsi32_si128(unit)), l = _mm256_and_si256(mq, lowBits);
-        const __m256i round = _mm256_sra_epi16(_mm256_add_epi16(_mm256_sign_epi16(l, apart), noise), _mm_cvtsi32_si128(unit));
-        return _mm256_min_epi16(_mm256_add_epi16(_mm256_add_epi16(d, _mm256_sign_epi16(h, apart)), round), most);
+        const __m256i v = _mm256_add_epi16(m, _mm256_srli_epi16(_mm256_mulhi_epu16(m, divide), 7));
+        return _mm256_adds_epu16(_mm256_add_epi16(base, _mm256_sign_epi16(v, apart)), noise);
     };
-    // Eight 32-bit lanes from two into 16-bit ones, in order (each below
-    // 2^15 or a mask).
-    auto pack = [](__m256i low, __m256i high) { return _mm256_permute4x64_epi64(_mm256_packs_epi32(low, high), 0xD8); };
-    const __m256i far = _mm256_set1_epi32(256), sixteen = _mm256_set1_epi32(16);
+    // Each group's even pixels' noise factors in one register and its odd
+    // ones' in the other, so that their halves blend into sixteen 16-bit
+    // lanes in order.
+    const __m256i even = _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14);
     const __m256i sixteenNoise = _mm256_set1_epi32((int)(16u * 0x9E3779B1u));
-    for (int32_t row = 0; row < p.rows; row++) {
-        const int32_t from = p.span[row][0], to = p.span[row][1];
-        if (from >= to) continue;
-        const int32_t y = p.top + row, dy = y - p.cy, cx = p.cx;
-        uint8_t* const line = g.pixels + (size_t)y * (size_t)g.width * 2;
-        const __m256i rowN = _mm256_set1_epi32((int)((uint32_t)y * 0x85EBCA77u ^ p.noise));
-        // Each lane's x - cx, (x - cx)^2 + dy^2 and x times the noise's factor
-        // for pixels x and x + 8, stepped by sixteen pixels:
-        // (dx + 16)^2 = dx^2 + 32 dx + 256.
-        __m256i dx[2], dd[2], xNoise[2];
-        for (int k = 0; k < 2; k++) {
-            dx[k] = _mm256_add_epi32(_mm256_set1_epi32(from + 8 * k - cx), steps);
-            dd[k] = _mm256_add_epi32(_mm256_mullo_epi32(dx[k], dx[k]), _mm256_set1_epi32(dy * dy));
-            xNoise[k] = _mm256_mullo_epi32(_mm256_add_epi32(_mm256_set1_epi32(from + 8 * k), steps), golden);
+    alignas(32) int32_t half[256 + 8];
+    alignas(32) uint16_t weights[512 + 32];
+    for (int32_t y = p.top; y < p.top + p.rows; y++) {
+        // Each ring's half-width on this row; `most` rings reach the row
+        // (the weight at its middle).
+        const int32_t dy = y - p.cy;
+        const __m256i dd = _mm256_set1_epi32(dy * dy);
+        int32_t most = 0;
+        for (int32_t w = 1;; w += 8) {
+            const __m256i rest = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p.ring + w)), dd);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(half + w),
+                                _mm256_cvttps_epi32(_mm256_sqrt_ps(_mm256_cvtepi32_ps(_mm256_max_epi32(rest, zero)))));
+            const int reached = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(zero, rest)));
+            most += __builtin_ctz((unsigned)reached | 0x100);
+            if (reached) break;
         }
-        auto advance = [&] {
-            for (int k = 0; k < 2; k++) {
-                dd[k] = _mm256_add_epi32(dd[k], _mm256_add_epi32(_mm256_slli_epi32(dx[k], 5), far));
-                dx[k] = _mm256_add_epi32(dx[k], sixteen), xNoise[k] = _mm256_add_epi32(xNoise[k], sixteenNoise);
-            }
+        if (most == 0) continue;
+        const int32_t from = cx - half[1] > p.left ? cx - half[1] : p.left, to = cx + half[1] + 1 < p.right ? cx + half[1] + 1 : p.right;
+        if (from >= to) continue;
+        // The row's weights from its first pixel on, stretch by stretch:
+        // weight w up to the pixel before ring w + 1 on the left, then from
+        // the middle out, weight w up to ring w's last pixel on the right.
+        int32_t at = from;
+        auto lay = [&](int32_t end, int32_t w) {
+            end = end < to ? end : to;
+            if (at >= end) return;
+            const __m256i lanes = _mm256_set1_epi16((short)w);
+            for (int32_t x = at; x < end; x += 16) _mm256_storeu_si256(reinterpret_cast<__m256i*>(weights + (x - from)), lanes);
+            at = end;
         };
-        for (int32_t x = from; x < to; x += 16, advance()) {
-            const int32_t n = to - x < 16 ? to - x : 16;
-            __m256i w32[2];
-            for (int k = 0; k < 2; k++) {
-                const __m256 level = _mm256_sub_ps(top, _mm256_mul_ps(_mm256_sqrt_ps(_mm256_cvtepi32_ps(dd[k])), slope));
-                const __m256 part = _mm256_sub_ps(level, _mm256_floor_ps(level));
-                const __m256 near = _mm256_or_ps(_mm256_cmp_ps(part, nearLow, _CMP_LT_OQ), _mm256_cmp_ps(part, nearHigh, _CMP_GT_OQ));
-                w32[k] = _mm256_cvttps_epi32(level);
-                if (!_mm256_testz_ps(near, near)) {
-                    auto weight = [&](__m128i q) {
-                        const __m256d d = _mm256_div_pd(_mm256_sqrt_pd(_mm256_cvtepi32_pd(q)), radius);
-                        return _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(alpha, _mm256_sub_pd(one, d)), half));
-                    };
-                    w32[k] = _mm256_set_m128i(weight(_mm256_extracti128_si256(dd[k], 1)), weight(_mm256_castsi256_si128(dd[k])));
-                }
-                // The weight kept to 0..255: a pixel under a weight of 0
-                // comes out as it is (its steps and no carry).
-                w32[k] = _mm256_max_epi32(w32[k], zero);
-            }
-            const __m256i w = pack(w32[0], w32[1]);
-            if (_mm256_testz_si256(w, w)) continue;
-            __m256i noiseLow[2], noiseHigh[2];
-            for (int k = 0; k < 2; k++) {
-                __m256i noise = _mm256_xor_si256(xNoise[k], rowN);
+        for (int32_t w = 1; w < most; w++) lay(cx - half[w + 1], w);
+        for (int32_t w = most; w > 0; w--) lay(cx + half[w] + 1, w);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(weights + (to - from)), zero);  // past the row's last
+        uint16_t* const line = reinterpret_cast<uint16_t*>(g.pixels + (size_t)y * (size_t)g.width * 2);
+        const __m256i rowN = _mm256_set1_epi32((int)((uint32_t)y * 0x85EBCA77u ^ p.noise));
+        __m256i xEven = _mm256_mullo_epi32(_mm256_add_epi32(_mm256_set1_epi32(from), even), golden);
+        __m256i xOdd = _mm256_add_epi32(xEven, golden);
+        // Sixteen pixels at x by the weights there.
+        auto blend = [&](__m256i px, int32_t x) {
+            const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + (x - from)));
+            auto hash = [&](__m256i noise) {
+                noise = _mm256_xor_si256(noise, rowN);
                 noise = _mm256_xor_si256(noise, _mm256_srli_epi32(noise, 15));
                 noise = _mm256_mullo_epi32(noise, mix);
-                noise = _mm256_xor_si256(noise, _mm256_srli_epi32(noise, 12));
-                noiseLow[k] = _mm256_and_si256(noise, lowHalf), noiseHigh[k] = _mm256_srli_epi32(noise, 16);
-            }
-            const __m256i low = _mm256_permute4x64_epi64(_mm256_packus_epi32(noiseLow[0], noiseLow[1]), 0xD8);
-            const __m256i high = _mm256_permute4x64_epi64(_mm256_packus_epi32(noiseHigh[0], noiseHigh[1]), 0xD8);
-            uint16_t held[16] = {};
-            uint8_t* const at = line + (size_t)x * 2;
-            __m256i px;
-            // Sixteen whole pixels within the clip are read and written
-            // whole: those past the row's last lie outside the circle of
-            // weights (see Puff), under a weight of 0.
-            const bool whole = x + 16 <= p.right;
-            if (whole) {
-                px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-            } else {
-                __builtin_memcpy(held, at, (size_t)n * 2);
-                px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(held));
-            }
-            const __m256i r5 = toward(_mm256_srli_epi16(px, 11), 3, sr, w, _mm256_and_si256(low, mask11), 11, mask11, five);
+                return _mm256_xor_si256(noise, _mm256_srli_epi32(noise, 12));
+            };
+            const __m256i hEven = hash(xEven), hOdd = hash(xOdd);
+            xEven = _mm256_add_epi32(xEven, sixteenNoise), xOdd = _mm256_add_epi32(xOdd, sixteenNoise);
+            // Bits 0-15 and 16-31 of each pixel's noise; red takes bits
+            // 0-10, green 8-17 and blue 16-26.
+            const __m256i low = _mm256_blend_epi16(hEven, _mm256_slli_epi32(hOdd, 16), 0xAA);
+            const __m256i high = _mm256_blend_epi16(_mm256_srli_epi32(hEven, 16), hOdd, 0xAA);
+            const __m256i redBase = _mm256_and_si256(px, redBits);
+            const __m256i red = toward(_mm256_srli_epi16(redBase, 8), redBase, sr, w, _mm256_and_si256(low, mask11));
+            const __m256i greenBase = _mm256_and_si256(_mm256_slli_epi16(px, 5), greenBits);
             const __m256i greenNoise = _mm256_and_si256(_mm256_or_si256(_mm256_srli_epi16(low, 8), _mm256_slli_epi16(high, 8)), mask10);
-            const __m256i g6 = toward(_mm256_and_si256(_mm256_srli_epi16(px, 5), six), 2, sg, w, greenNoise, 10, mask10, six);
-            const __m256i b5 = toward(_mm256_and_si256(px, five), 3, sb, w, _mm256_and_si256(high, mask11), 11, mask11, five);
-            const __m256i blended = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(r5, 11), _mm256_slli_epi16(g6, 5)), b5);
-            if (whole) {
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), blended);
-            } else {
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(held), blended);
-                __builtin_memcpy(at, held, (size_t)n * 2);
-            }
+            const __m256i green = toward(_mm256_srli_epi16(greenBase, 8), greenBase, sg, w, greenNoise);
+            const __m256i blueBase = _mm256_slli_epi16(px, 11);
+            const __m256i blue = toward(_mm256_srli_epi16(blueBase, 8), blueBase, sb, w, _mm256_and_si256(high, mask11));
+            return _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(red, redBits), _mm256_slli_epi16(_mm256_srli_epi16(green, 10), 5)),
+                                   _mm256_srli_epi16(blue, 11));
+        };
+        // Sixteen whole pixels within the clip are read and written whole:
+        // those past the row's last lie outside ring 1, under a weight of 0,
+        // and come out as they were.
+        int32_t x = from;
+        for (; x < to && x + 16 <= p.right; x += 16) {
+            __m256i* const at = reinterpret_cast<__m256i*>(line + x);
+            _mm256_storeu_si256(at, blend(_mm256_loadu_si256(at), x));
+        }
+        if (x < to) {
+            const int32_t n = to - x;
+            alignas(32) uint16_t held[16] = {};
+            __builtin_memcpy(held, line + x, (size_t)n * 2);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(held), blend(_mm256_load_si256(reinterpret_cast<const __m256i*>(held)), x));
+            __builtin_memcpy(line + x, held, (size_t)n * 2);
         }
     }
 }

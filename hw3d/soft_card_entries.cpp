@@ -346,6 +346,33 @@ template <int32_t Step>
 
 PuffShape g_puff;
 
+// A puff's weight at a squared distance n from its centre: its alpha a at
+// the centre, falling evenly to nothing at its radius r, rounded. It never
+// grows with n (each step of it, rounded once, keeps the order).
+[[gnu::always_inline]] inline int32_t PuffWeight(int32_t a, int32_t r, int32_t n) {
+    const double d = std::sqrt((double)n) / r;
+    return (int32_t)(a * (1.0 - d) + 0.5);
+}
+
+#if defined(KRX_WIDE_LANES)
+// The puff's rings: for each weight w from 1 to its alpha the largest
+// squared distance below r^2 whose weight is at least w (the centre's is
+// a), found from an estimate by stepping with PuffWeight itself, so that a
+// pixel's weight is the number of rings it lies within; the eight past the
+// last are -1.
+void PuffRings(PuffShape& k) {
+    const int32_t r = k.r, a = k.a, last = r * r - 1;
+    for (int32_t w = 1; w <= a; w++) {
+        const double reach = (double)r * (a + 0.5 - w) / a;
+        int32_t n = (int32_t)std::min(reach * reach, (double)last);
+        while (n > 0 && PuffWeight(a, r, n) < w) n--;
+        while (n < last && PuffWeight(a, r, n + 1) >= w) n++;
+        k.ring[w] = n;
+    }
+    for (int32_t w = a + 1; w <= a + 8; w++) k.ring[w] = -1;  // eight at a time
+}
+#endif
+
 // Particle i, a soft round puff (see RecordList), on a frame of Bytes bytes
 // a pixel within the clip x1, y1, x2, y2. Only the pixels near enough its
 // centre to take a weight are visited: inside its radius, and for a faint
@@ -356,9 +383,20 @@ void Puff(const _HW3D_PARTICLE& p, int32_t i, int32_t x1, int32_t y1, int32_t x2
     PuffShape& k = g_puff;
     const int32_t cx = p.screenX >> 7, cy = p.screenY >> 7, r = std::min(p.radius, 256);
     const int32_t a = p.alpha;
-    k.cx = cx, k.cy = cy, k.r = r, k.a = a, k.right = x2;
+    k.cx = cx, k.cy = cy, k.r = r, k.a = a, k.left = x1, k.right = x2;
     k.colour[0] = (int32_t)(p.colour & 0xFF), k.colour[1] = (int32_t)(p.colour >> 8 & 0xFF), k.colour[2] = (int32_t)(p.colour >> 16 & 0xFF);
     k.noise = (uint32_t)i * 0xC2B2AE3Du;
+#if defined(KRX_WIDE_LANES)
+    if (Bytes == 2 && g_wide) {
+        // The rows within ring 1 (the square root in doubles of a whole
+        // number below 2^52 has the exact root's whole part).
+        PuffRings(k);
+        const int32_t reach = (int32_t)std::sqrt((double)k.ring[1]);
+        k.top = std::max(cy - reach, y1), k.rows = std::max(0, std::min(cy + reach + 1, y2) - k.top);
+        PuffRows16(k);
+        return;
+    }
+#endif
     // The squared distances a pixel can take a weight of 1 or more at:
     // below r^2, and at most (r (a - 1/2) / a)^2, where a (1 - d / r) + 1/2
     // reaches 1, with a hundredth of a pixel to spare (the doubles' error is
@@ -379,21 +417,13 @@ void Puff(const _HW3D_PARTICLE& p, int32_t i, int32_t x1, int32_t y1, int32_t x2
         while ((m + 1) * (m + 1) <= rest) m++;
         span[0] = std::max({cx - m, cx - r, x1}), span[1] = std::min({cx + m + 1, cx + r, x2});
     }
-#if defined(KRX_WIDE_LANES)
-    if (Bytes == 2 && g_wide) {
-        PuffRows16(k);
-        return;
-    }
-#endif
     const int32_t sr = k.colour[0], sg = k.colour[1], sb = k.colour[2];
     for (int32_t row = 0; row < k.rows; row++) {
         const int32_t y = k.top + row, dy = y - cy;
         uint8_t* const line = g.pixels + (size_t)y * (size_t)g.width * Bytes;
         const uint32_t rowNoise = (uint32_t)y * 0x85EBCA77u ^ k.noise;
         for (int32_t x = k.span[row][0]; x < k.span[row][1]; x++) {
-            const int32_t dx = x - cx;
-            const double d = std::sqrt((double)(dx * dx + dy * dy)) / r;
-            const int32_t w = (int32_t)(a * (1.0 - d) + 0.5);
+            const int32_t dx = x - cx, w = PuffWeight(a, r, dx * dx + dy * dy);
             if (w <= 0) continue;
             uint32_t noise = (uint32_t)x * 0x9E3779B1u ^ rowNoise;
             noise ^= noise >> 15, noise *= 0x2C1B3C6Du, noise ^= noise >> 12;

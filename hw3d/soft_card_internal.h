@@ -248,14 +248,18 @@ void FreeStrips(void);
 
 // A particle's puff as its rows are drawn (see Puff in
 // soft_card_entries.cpp): its centre, radius, alpha, colour and share of
-// each pixel's noise, and from row `top` on each row's first pixel and the
-// one past its last (none where they meet), and the clip's right edge.
+// each pixel's noise, the clip's left and right edges, its rows from `top`
+// on and for the pixel loop each row's first pixel and the one past its
+// last (none where they meet); for the lanes ring[w], for w from 1 to a,
+// the largest squared distance from the centre whose weight is at least w
+// (see PuffRings).
 struct PuffShape {
-    int32_t cx, cy, r, a, right;
+    int32_t cx, cy, r, a, left, right;
     int32_t colour[3];
     uint32_t noise;
     int32_t top, rows;
     int32_t span[512][2];  // a puff is at most 512 rows high
+    int32_t ring[256 + 8];  // and its alpha at most 255
 };
 
 #if defined(KRX_WIDE_LANES)

@@ -903,6 +903,66 @@ TEST_F(Hw3dTest, ParticleLanesDrawThePixelLoopsPixels) {
     EXPECT_GT(puffed, 640 * 480 / 4);  // the puffs cover much of the frame
 }
 
+// The lanes take a puff's weights from rings, the largest squared distance
+// of each weight, and so must give the pixel loop's weight on each ring's
+// very edge: a radius of twice the alpha puts every change of weight on a
+// whole distance from the centre, where the doubles' rounding decides it
+// (a (1 - m / 2a) + 1/2 is k exactly for m = 2 (a - k) + 1); puffs of one
+// pixel's radius and of the largest, of alpha 1 and 255, and centres off
+// each edge of the frame and past its corners, over shades of every
+// channel and in colours above and below them.
+TEST_F(Hw3dTest, ParticleLanesGiveThePixelLoopsWeightsAtTheRingsEdges) {
+    struct Case {
+        int32_t x, y, radius, alpha;
+    };
+    const Case cases[] = {
+        // every change of weight on a whole distance
+        {100, 100, 2, 1}, {140, 100, 6, 3}, {180, 100, 10, 5}, {240, 100, 20, 10}, {340, 120, 50, 25}, {470, 150, 100, 50},
+        {300, 300, 200, 100}, {330, 250, 254, 127}, {320, 240, 256, 128},
+        // one pixel, the largest, past the largest
+        {30, 30, 1, 255}, {60, 30, 1, 1}, {90, 30, 1, 128}, {320, 240, 256, 255}, {320, 240, 256, 1}, {200, 200, 300, 254},
+        {400, 400, 37, 255}, {420, 60, 255, 1},
+        // centres off the frame
+        {-100, 240, 256, 200}, {740, 240, 256, 200}, {320, -200, 256, 60}, {320, 680, 256, 60}, {-255, -255, 256, 255},
+        {-256, 100, 256, 255}, {895, 735, 256, 255}, {1000, 1000, 50, 50}, {639, 479, 17, 200}, {0, 0, 33, 9},
+    };
+    const uint32_t colours[] = {0xFFFFFF, 0x000000, 0x10E080, 0xF02008};
+    bool puffed = true;
+    auto scene = [&](const _HW3D_DESCRIPTOR& d) {
+        // Shades of every channel under the puffs.
+        _HW3D_VERTEX v[4] = {Vertex(-8, -8, 0xFFFF0000u), Vertex(660, -8, 0xFF00FF00u), Vertex(660, 500, 0xFF0000FFu),
+                             Vertex(-8, 500, 0xFFFFFFFFu)};
+        for (auto& corner : v) corner.z = 0x20000;
+        d.triangle(&v[0], &v[1], &v[2], 0xFFFFFF, 0, 0);
+        d.triangle(&v[0], &v[2], &v[3], 0xFFFFFF, 0, 0);
+        if (!puffed) return;
+        std::vector<_HW3D_PARTICLE> puffs;
+        for (size_t i = 0; i < std::size(cases); i++) {
+            _HW3D_PARTICLE p{};
+            p.active = 1, p.alpha = (uint8_t)cases[i].alpha, p.radius = cases[i].radius;
+            p.colour = colours[i % std::size(colours)];
+            p.screenX = cases[i].x * 128 + 64, p.screenY = cases[i].y * 128 + 64;
+            puffs.push_back(p);
+        }
+        d.recordList(puffs.data(), (int32_t)puffs.size(), (int32_t)sizeof puffs[0]);
+    };
+    const std::vector<uint8_t> pixels = SoftCardFrame("0", scene), lanes = SoftCardFrame(nullptr, scene);
+    puffed = false;
+    const std::vector<uint8_t> bare = SoftCardFrame(nullptr, scene);
+    ASSERT_EQ(pixels.size(), 640u * 480u * 2u);
+    ASSERT_EQ(lanes.size(), pixels.size());
+    ASSERT_EQ(bare.size(), pixels.size());
+    int32_t differ = 0, changed = 0;
+    size_t first = 0;
+    for (size_t i = 0; i < lanes.size(); i += 2) {
+        changed += Pixel16(lanes, i) != Pixel16(bare, i);
+        if (Pixel16(lanes, i) == Pixel16(pixels, i)) continue;
+        if (differ++ == 0) first = i / 2;
+    }
+    EXPECT_EQ(differ, 0) << "first at x " << first % 640 << ", y " << first / 640;
+    EXPECT_GT(changed, 640 * 480 / 2);  // the puffs cover most of the frame
+}
+
 // A textured triangle under one colour at every corner reads each texel's
 // pixel from a table made from that colour and the palette's colours; a
 // table kept from an earlier triangle is not used once the palette's
