@@ -600,6 +600,77 @@ void TableRows16(Setup& t) {
     }
 }
 
+// Row y of a particle's puff on a 16-bit frame from pixel `from` up to
+// `to` by the weights laid out from `from` on and 0 for sixteen past `to`
+// (see PuffRows16).
+[[gnu::always_inline]] static inline void PuffRow16(const PuffShape& p, int32_t y, int32_t from, int32_t to, const uint16_t* weights) {
+    // The constants kept in registers or read from the stack, not made
+    // again for each sixteen pixels.
+    __m256i golden = _mm256_set1_epi32((int)0x9E3779B1u), mix = _mm256_set1_epi32((int)0x2C1B3C6Du);
+    __m256i divide = _mm256_set1_epi16((short)0x8081), sixteenNoise = _mm256_set1_epi32((int)(16u * 0x9E3779B1u));
+    __m256i redBits = _mm256_set1_epi16((short)0xF800), greenBits = _mm256_set1_epi16((short)0xFC00);
+    __m256i mask11 = _mm256_set1_epi16(2047), mask10 = _mm256_set1_epi16(1023);
+    __asm__("" : "+x"(golden), "+x"(mix), "+x"(divide), "+x"(sixteenNoise), "+x"(redBits), "+x"(greenBits), "+x"(mask11), "+x"(mask10));
+    const __m256i sr = _mm256_set1_epi16((short)p.colour[0]), sg = _mm256_set1_epi16((short)p.colour[1]);
+    const __m256i sb = _mm256_set1_epi16((short)p.colour[2]);
+    // The level D (0..255) of a channel toward sv by w, as D * 256 + v plus
+    // the noise (see PuffRows16); `base` is D * 256, kept to 16 bits.
+    auto toward = [&](__m256i level, __m256i base, __m256i sv, __m256i w, __m256i noise) {
+        const __m256i apart = _mm256_sub_epi16(sv, level);
+        const __m256i m = _mm256_mullo_epi16(_mm256_abs_epi16(apart), w);
+        const __m256i v = _mm256_add_epi16(m, _mm256_srli_epi16(_mm256_mulhi_epu16(m, divide), 7));
+        return _mm256_adds_epu16(_mm256_add_epi16(base, _mm256_sign_epi16(v, apart)), noise);
+    };
+    uint16_t* const line = reinterpret_cast<uint16_t*>(g.pixels + (size_t)y * (size_t)g.width * 2);
+    const __m256i rowN = _mm256_set1_epi32((int)((uint32_t)y * 0x85EBCA77u ^ p.noise));
+    // Each group's even pixels' noise factors in one register and its odd
+    // ones' in the other, so that their halves blend into sixteen 16-bit
+    // lanes in order.
+    __m256i xEven = _mm256_mullo_epi32(_mm256_add_epi32(_mm256_set1_epi32(from), _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14)), golden);
+    __m256i xOdd = _mm256_add_epi32(xEven, golden);
+    // Sixteen pixels at x by the weights there.
+    auto blend = [&](__m256i px, int32_t x) {
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + (x - from)));
+        auto hash = [&](__m256i noise) {
+            noise = _mm256_xor_si256(noise, rowN);
+            noise = _mm256_xor_si256(noise, _mm256_srli_epi32(noise, 15));
+            noise = _mm256_mullo_epi32(noise, mix);
+            return _mm256_xor_si256(noise, _mm256_srli_epi32(noise, 12));
+        };
+        const __m256i hEven = hash(xEven), hOdd = hash(xOdd);
+        xEven = _mm256_add_epi32(xEven, sixteenNoise), xOdd = _mm256_add_epi32(xOdd, sixteenNoise);
+        // Bits 0-15 and 16-31 of each pixel's noise; red takes bits 0-10,
+        // green 8-17 and blue 16-26.
+        const __m256i low = _mm256_blend_epi16(hEven, _mm256_slli_epi32(hOdd, 16), 0xAA);
+        const __m256i high = _mm256_blend_epi16(_mm256_srli_epi32(hEven, 16), hOdd, 0xAA);
+        const __m256i redBase = _mm256_and_si256(px, redBits);
+        const __m256i red = toward(_mm256_srli_epi16(redBase, 8), redBase, sr, w, _mm256_and_si256(low, mask11));
+        const __m256i greenBase = _mm256_and_si256(_mm256_slli_epi16(px, 5), greenBits);
+        const __m256i greenNoise = _mm256_and_si256(_mm256_or_si256(_mm256_srli_epi16(low, 8), _mm256_slli_epi16(high, 8)), mask10);
+        const __m256i green = toward(_mm256_srli_epi16(greenBase, 8), greenBase, sg, w, greenNoise);
+        const __m256i blueBase = _mm256_slli_epi16(px, 11);
+        const __m256i blue = toward(_mm256_srli_epi16(blueBase, 8), blueBase, sb, w, _mm256_and_si256(high, mask11));
+        return _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(red, redBits), _mm256_slli_epi16(_mm256_srli_epi16(green, 10), 5)),
+                               _mm256_srli_epi16(blue, 11));
+    };
+    // Sixteen whole pixels within the clip are read and written whole: those
+    // past the row's last lie outside ring 1, under a weight of 0, and come
+    // out as they were.
+    const int32_t whole = to < p.right - 15 ? to : p.right - 15;
+    int32_t x = from;
+    for (; x < whole; x += 16) {
+        __m256i* const at = reinterpret_cast<__m256i*>(line + x);
+        _mm256_storeu_si256(at, blend(_mm256_loadu_si256(at), x));
+    }
+    if (x < to) {
+        const int32_t n = to - x;
+        alignas(32) uint16_t held[16] = {};
+        __builtin_memcpy(held, line + x, (size_t)n * 2);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(held), blend(_mm256_load_si256(reinterpret_cast<const __m256i*>(held)), x));
+        __builtin_memcpy(line + x, held, (size_t)n * 2);
+    }
+}
+
 // A particle's puff on a 16-bit frame, with the weights and blend of Puff
 // (in soft_card_entries.cpp), sixteen pixels at a time.
 //
@@ -625,31 +696,19 @@ void TableRows16(Setup& t) {
 void PuffRows16(const PuffShape& p) {
     const int32_t cx = p.cx;
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i golden = _mm256_set1_epi32((int)0x9E3779B1u), mix = _mm256_set1_epi32((int)0x2C1B3C6Du);
-    const __m256i divide = _mm256_set1_epi16((short)0x8081);
-    const __m256i sr = _mm256_set1_epi16((short)p.colour[0]), sg = _mm256_set1_epi16((short)p.colour[1]);
-    const __m256i sb = _mm256_set1_epi16((short)p.colour[2]);
-    const __m256i redBits = _mm256_set1_epi16((short)0xF800), greenBits = _mm256_set1_epi16((short)0xFC00);
-    const __m256i mask11 = _mm256_set1_epi16(2047), mask10 = _mm256_set1_epi16(1023);
-    // The level D (0..255) of a channel toward sv by w, as D * 256 + v plus
-    // the noise (see above); `base` is D * 256, kept to 16 bits.
-    auto toward = [&](__m256i level, __m256i base, __m256i sv, __m256i w, __m256i noise) {
-        const __m256i apart = _mm256_sub_epi16(sv, level);
-        const __m256i m = _mm256_mullo_epi16(_mm256_abs_epi16(apart), w);
-        const __m256i v = _mm256_add_epi16(m, _mm256_srli_epi16(_mm256_mulhi_epu16(m, divide), 7));
-        return _mm256_adds_epu16(_mm256_add_epi16(base, _mm256_sign_epi16(v, apart)), noise);
-    };
-    // Each group's even pixels' noise factors in one register and its odd
-    // ones' in the other, so that their halves blend into sixteen 16-bit
-    // lanes in order.
-    const __m256i even = _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14);
-    const __m256i sixteenNoise = _mm256_set1_epi32((int)(16u * 0x9E3779B1u));
     alignas(32) int32_t half[256 + 8];
     alignas(32) uint16_t weights[512 + 32];
-    for (int32_t y = p.top; y < p.top + p.rows; y++) {
-        // Each ring's half-width on this row; `most` rings reach the row
-        // (the weight at its middle).
-        const int32_t dy = y - p.cy;
+    // Rows dy and -dy from the centre take the same weights: each pair's
+    // are laid out once.
+    const int32_t top = p.top, bottom = p.top + p.rows, cy = p.cy;
+    if (top >= bottom) return;
+    const int32_t first = cy < top ? top - cy : cy >= bottom ? cy - bottom + 1 : 0;
+    const int32_t last = bottom - 1 - cy > cy - top ? bottom - 1 - cy : cy - top;
+    for (int32_t dy = first; dy <= last; dy++) {
+        const bool below = cy + dy >= top && cy + dy < bottom, above = dy > 0 && cy - dy >= top && cy - dy < bottom;
+        if (!below && !above) continue;
+        // Each ring's half-width on these rows; `most` rings reach them
+        // (the weight at their middle).
         const __m256i dd = _mm256_set1_epi32(dy * dy);
         int32_t most = 0;
         for (int32_t w = 1;; w += 8) {
@@ -663,7 +722,7 @@ void PuffRows16(const PuffShape& p) {
         if (most == 0) continue;
         const int32_t from = cx - half[1] > p.left ? cx - half[1] : p.left, to = cx + half[1] + 1 < p.right ? cx + half[1] + 1 : p.right;
         if (from >= to) continue;
-        // The row's weights from its first pixel on, stretch by stretch:
+        // The weights from the rows' first pixel on, stretch by stretch:
         // weight w up to the pixel before ring w + 1 on the left, then from
         // the middle out, weight w up to ring w's last pixel on the right.
         int32_t at = from;
@@ -676,51 +735,9 @@ void PuffRows16(const PuffShape& p) {
         };
         for (int32_t w = 1; w < most; w++) lay(cx - half[w + 1], w);
         for (int32_t w = most; w > 0; w--) lay(cx + half[w] + 1, w);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(weights + (to - from)), zero);  // past the row's last
-        uint16_t* const line = reinterpret_cast<uint16_t*>(g.pixels + (size_t)y * (size_t)g.width * 2);
-        const __m256i rowN = _mm256_set1_epi32((int)((uint32_t)y * 0x85EBCA77u ^ p.noise));
-        __m256i xEven = _mm256_mullo_epi32(_mm256_add_epi32(_mm256_set1_epi32(from), even), golden);
-        __m256i xOdd = _mm256_add_epi32(xEven, golden);
-        // Sixteen pixels at x by the weights there.
-        auto blend = [&](__m256i px, int32_t x) {
-            const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + (x - from)));
-            auto hash = [&](__m256i noise) {
-                noise = _mm256_xor_si256(noise, rowN);
-                noise = _mm256_xor_si256(noise, _mm256_srli_epi32(noise, 15));
-                noise = _mm256_mullo_epi32(noise, mix);
-                return _mm256_xor_si256(noise, _mm256_srli_epi32(noise, 12));
-            };
-            const __m256i hEven = hash(xEven), hOdd = hash(xOdd);
-            xEven = _mm256_add_epi32(xEven, sixteenNoise), xOdd = _mm256_add_epi32(xOdd, sixteenNoise);
-            // Bits 0-15 and 16-31 of each pixel's noise; red takes bits
-            // 0-10, green 8-17 and blue 16-26.
-            const __m256i low = _mm256_blend_epi16(hEven, _mm256_slli_epi32(hOdd, 16), 0xAA);
-            const __m256i high = _mm256_blend_epi16(_mm256_srli_epi32(hEven, 16), hOdd, 0xAA);
-            const __m256i redBase = _mm256_and_si256(px, redBits);
-            const __m256i red = toward(_mm256_srli_epi16(redBase, 8), redBase, sr, w, _mm256_and_si256(low, mask11));
-            const __m256i greenBase = _mm256_and_si256(_mm256_slli_epi16(px, 5), greenBits);
-            const __m256i greenNoise = _mm256_and_si256(_mm256_or_si256(_mm256_srli_epi16(low, 8), _mm256_slli_epi16(high, 8)), mask10);
-            const __m256i green = toward(_mm256_srli_epi16(greenBase, 8), greenBase, sg, w, greenNoise);
-            const __m256i blueBase = _mm256_slli_epi16(px, 11);
-            const __m256i blue = toward(_mm256_srli_epi16(blueBase, 8), blueBase, sb, w, _mm256_and_si256(high, mask11));
-            return _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(red, redBits), _mm256_slli_epi16(_mm256_srli_epi16(green, 10), 5)),
-                                   _mm256_srli_epi16(blue, 11));
-        };
-        // Sixteen whole pixels within the clip are read and written whole:
-        // those past the row's last lie outside ring 1, under a weight of 0,
-        // and come out as they were.
-        int32_t x = from;
-        for (; x < to && x + 16 <= p.right; x += 16) {
-            __m256i* const at = reinterpret_cast<__m256i*>(line + x);
-            _mm256_storeu_si256(at, blend(_mm256_loadu_si256(at), x));
-        }
-        if (x < to) {
-            const int32_t n = to - x;
-            alignas(32) uint16_t held[16] = {};
-            __builtin_memcpy(held, line + x, (size_t)n * 2);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(held), blend(_mm256_load_si256(reinterpret_cast<const __m256i*>(held)), x));
-            __builtin_memcpy(line + x, held, (size_t)n * 2);
-        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(weights + (to - from)), zero);  // past the rows' last
+        if (below) PuffRow16(p, cy + dy, from, to, weights);
+        if (above) PuffRow16(p, cy - dy, from, to, weights);
     }
 }
 
