@@ -133,6 +133,65 @@ constexpr Lanes16 kLanes16{};
     return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16((short)0x8081)), 7);
 }
 
+// FlatBlendRun8's whole sixteens where the processor has AVX2, the lanes
+// laid out as GouraudLanes16's: c (the three channels) and alphas (the
+// alpha and its step, or null for the fixed alpha) move on past the pixels
+// done, which it returns.
+[[gnu::noinline]] int64_t FlatBlendLanes16(uint8_t* dst, int64_t n, uint32_t c[3], const uint32_t dc[3], uint32_t* alphas,
+                                           uint32_t fixedAlpha) {
+    const int64_t whole = n & ~int64_t(15);
+    const __m256i place = _mm256_setr_epi32(0, 1, 2, 3, 8, 9, 10, 11);
+    __m256i lo[4], hi[4], sixteen[4];
+    const int values = alphas ? 4 : 3;
+    for (int i = 0; i < values; i++) {
+        const uint32_t start = i < 3 ? c[i] : alphas[0], d = i < 3 ? dc[i] : alphas[1];
+        const __m256i step = _mm256_set1_epi32((int)d);
+        lo[i] = _mm256_add_epi32(_mm256_set1_epi32((int)start), _mm256_mullo_epi32(step, place));
+        hi[i] = _mm256_add_epi32(lo[i], _mm256_slli_epi32(step, 2));
+        sixteen[i] = _mm256_slli_epi32(step, 4);
+    }
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
+    const __m256i hi5 = _mm256_set1_epi16(0xF8), hi6 = _mm256_set1_epi16(0xFC);
+    const __m256i fixedLanes = _mm256_set1_epi16((short)fixedAlpha);
+    auto level = [&](int i) {
+        const __m256i v = _mm256_packs_epi32(_mm256_srai_epi32(lo[i], 16), _mm256_srai_epi32(hi[i], 16));
+        return _mm256_min_epi16(_mm256_max_epi16(v, zero), full);
+    };
+    // Sixteen pixels from dst toward the colour's share (each channel's
+    // level times alpha) by alpha.
+    auto blend16 = [&](uint8_t* at, __m256i alpha, __m256i tr, __m256i tg, __m256i tb) {
+        const __m256i rest = _mm256_sub_epi16(full, alpha);
+        const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const __m256i r = _mm256_and_si256(_mm256_srli_epi16(old, 8), hi5);
+        const __m256i gr = _mm256_and_si256(_mm256_srli_epi16(old, 3), hi6);
+        const __m256i b = _mm256_and_si256(_mm256_slli_epi16(old, 3), hi5);
+        const __m256i nr = Div255x16(_mm256_add_epi16(tr, _mm256_mullo_epi16(r, rest)));
+        const __m256i ng = Div255x16(_mm256_add_epi16(tg, _mm256_mullo_epi16(gr, rest)));
+        const __m256i nb = Div255x16(_mm256_add_epi16(tb, _mm256_mullo_epi16(b, rest)));
+        const __m256i packed = _mm256_or_si256(
+            _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(nr, hi5), 8), _mm256_slli_epi16(_mm256_and_si256(ng, hi6), 3)),
+            _mm256_srli_epi16(nb, 3));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), packed);
+    };
+    if ((dc[0] | dc[1] | dc[2]) == 0 && (!alphas || alphas[1] == 0)) {
+        // Nothing moves along the run (a tint over the screen): the
+        // colour's share once.
+        const __m256i alpha = alphas ? level(3) : fixedLanes;
+        const __m256i tr = _mm256_mullo_epi16(level(0), alpha), tg = _mm256_mullo_epi16(level(1), alpha);
+        const __m256i tb = _mm256_mullo_epi16(level(2), alpha);
+        for (int64_t k = 0; k < whole; k += 16, dst += 32) blend16(dst, alpha, tr, tg, tb);
+        return whole;
+    }
+    for (int64_t k = 0; k < whole; k += 16, dst += 32) {
+        const __m256i alpha = alphas ? level(3) : fixedLanes;
+        blend16(dst, alpha, _mm256_mullo_epi16(level(0), alpha), _mm256_mullo_epi16(level(1), alpha), _mm256_mullo_epi16(level(2), alpha));
+        for (int i = 0; i < values; i++) lo[i] = _mm256_add_epi32(lo[i], sixteen[i]), hi[i] = _mm256_add_epi32(hi[i], sixteen[i]);
+    }
+    for (int i = 0; i < 3; i++) c[i] += (uint32_t)whole * dc[i];
+    if (alphas) alphas[0] += (uint32_t)whole * alphas[1];
+    return whole;
+}
+
 [[gnu::always_inline]] inline __m256i Places16(__m256i u, __m256i v, __m256i uMask, __m256i vMask, __m128i rowShift) {
     return _mm256_or_si256(_mm256_sll_epi32(_mm256_and_si256(_mm256_srli_epi32(v, 16), vMask), rowShift),
                            _mm256_and_si256(_mm256_srli_epi32(u, 16), uMask));

@@ -267,6 +267,7 @@ struct PuffShape {
 // Called only where g_wide is set: the processor has AVX2.
 int64_t GouraudLanes16(uint8_t* dst, int64_t n, uint32_t* c0, uint32_t dc0, uint32_t* c1, uint32_t dc1, uint32_t* c2, uint32_t dc2);
 void FillLanes16(uint8_t* dst, int64_t n, uint16_t pixel);
+int64_t FlatBlendLanes16(uint8_t* dst, int64_t n, uint32_t c[3], const uint32_t dc[3], uint32_t* alphas, uint32_t fixedAlpha);
 template <bool ThirdRight>
 void BoundsWide(const Walk* const w[3], int32_t rows, int32_t x0, int32_t x1);
 void CloudQuadOnePlane16(const QuadSetup& q);

@@ -99,8 +99,15 @@ template <bool Tex, bool Fog, int Blend, bool Wide>
     if constexpr (!Tex && !Fog && Blend && !Wide) {
         // The card's fog, a tint over the screen: in lanes.
         if (g_lanes) {
-            const uint32_t c[3] = {c0, c1, c2}, dc[3] = {dc0, dc1, dc2}, alphas[2] = {a, da};
-            FlatBlendRun8(dst, n, c, dc, Blend == 2 ? alphas : nullptr, (uint32_t)std::clamp(fixedAlpha, 0, 255));
+            uint32_t c[3] = {c0, c1, c2}, alphas[2] = {a, da};
+            const uint32_t dc[3] = {dc0, dc1, dc2}, fixed = (uint32_t)std::clamp(fixedAlpha, 0, 255);
+#if defined(KRX_WIDE_LANES)
+            if (g_wide && n >= 16) {
+                const int64_t k = FlatBlendLanes16(dst, n, c, dc, Blend == 2 ? alphas : nullptr, fixed);
+                dst += k * 2, n -= k;
+            }
+#endif
+            if (n > 0) FlatBlendRun8(dst, n, c, dc, Blend == 2 ? alphas : nullptr, fixed);
             return;
         }
     }

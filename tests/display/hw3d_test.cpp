@@ -782,11 +782,12 @@ uint16_t Pixel16(const std::vector<uint8_t>& frame, size_t at) {
 }
 
 // The software card's lane loops (clouds, textured opaque runs, texel
-// tables, Gouraud runs, 16 bits), eight pixels at a time and sixteen where
-// the processor has AVX2, give the same pixels as its pixel loops, which
-// KRX_SOFTCARD_LANES=0 keeps to: a scatter of textured, shaded, fogged,
-// holed, cloud and untextured triangles, in perspective and not, some
-// running off the frame's edges and its last row, drawn each way.
+// tables, Gouraud runs, blended one-colour runs, 16 bits), eight pixels at
+// a time and sixteen where the processor has AVX2, give the same pixels as
+// its pixel loops, which KRX_SOFTCARD_LANES=0 keeps to: a scatter of
+// textured, shaded, fogged, holed, cloud and untextured triangles, in
+// perspective and not, some running off the frame's edges and its last
+// row, and tinted bands, drawn each way.
 TEST_F(Hw3dTest, LaneLoopsDrawThePixelLoopsPixels) {
     uint8_t palette[768];
     uint8_t texels[64 * 32];
@@ -832,6 +833,16 @@ TEST_F(Hw3dTest, LaneLoopsDrawThePixelLoopsPixels) {
             }
             if (kind >= 5) d.triangle(&v[0], &v[1], &v[2], 0xFFFFFF, kind == 6 ? HW3D_FLAG_ALPHA : 0, 0);
             else d.quad(&v[0], &v[1], &v[2], &v[2], &tex, 0);
+        }
+        // Tints over bands of the frame, one colour and alpha at every
+        // corner (as the fog's), rows of every length by their slanted ends.
+        for (uint32_t colour : {0x80C0A0F0u, 0x1F20E010u, 0xF0FF00FFu}) {
+            const int32_t top = (int32_t)next(400);
+            _HW3D_VERTEX band[4] = {Vertex(-20, top, colour), Vertex(660, top + 5, colour), Vertex(600, top + 70, colour),
+                                    Vertex(3, top + 60, colour)};
+            for (auto& corner : band) corner.z = 0x20000;
+            d.triangle(&band[0], &band[1], &band[2], 0xFFFFFF, HW3D_FLAG_ALPHA, 0);
+            d.triangle(&band[0], &band[2], &band[3], 0xFFFFFF, HW3D_FLAG_ALPHA, 0);
         }
     };
     // The lanes the processor has (sixteen where it has AVX2) and eight.
