@@ -800,6 +800,28 @@ void PuffRows16(const PuffShape& p) {
     }
 }
 
+// PieceLevels sixteen pixels at a time, each level from the same single
+// float products (no fused multiply-add), the lanes past `to` kept.
+void PieceLevelsWide(int64_t from, int64_t to, float n0, float dn) {
+    const __m256 low = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+    const __m256 high = _mm256_setr_ps(8.0f, 9.0f, 10.0f, 11.0f, 12.0f, 13.0f, 14.0f, 15.0f);
+    const __m256 sn = _mm256_set1_ps(dn), n = _mm256_set1_ps(n0);
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
+    for (int64_t x = from; x <= to; x += 16) {
+        const __m256 at = _mm256_set1_ps((float)(x - from));
+        const __m256 na = _mm256_add_ps(n, _mm256_mul_ps(_mm256_add_ps(at, low), sn));
+        const __m256 nb = _mm256_add_ps(n, _mm256_mul_ps(_mm256_add_ps(at, high), sn));
+        const __m256i a = _mm256_cvttps_epi32(_mm256_mul_ps(na, _mm256_loadu_ps(g_invRow + x)));
+        const __m256i b = _mm256_cvttps_epi32(_mm256_mul_ps(nb, _mm256_loadu_ps(g_invRow + x + 8)));
+        // Packed within each half, the quarters put back in order.
+        const __m256i levels = _mm256_min_epi16(_mm256_max_epi16(_mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8), zero), full);
+        int16_t* const out = g_levelRow + x;
+        const __m256i mine = _mm256_load_si256(reinterpret_cast<const __m256i*>(kLanes16.mask[Least(16, to - x + 1)]));
+        const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_blendv_epi8(old, levels, mine));
+    }
+}
+
 template <>
 void StripBlend<true>(uint8_t* line, int64_t from, int64_t to, const CloudTexture& k) {
     const __m256i mul = _mm256_set1_epi16((short)(uint16_t)k.m);

@@ -1135,8 +1135,14 @@ void DrawCells(int32_t n) {
                     g_ownParts.push_back({&c->planes[side], from[side], to[side], 0, 0});
                     continue;
                 }
-                PieceLevels(from[side], to[side], (float)(c->aC[side] + c->aY[side] * py + c->aX[side] * ((double)from[side] + 0.5)),
-                            (float)c->aX[side]);
+                const float n0 = (float)(c->aC[side] + c->aY[side] * py + c->aX[side] * ((double)from[side] + 0.5));
+#if defined(KRX_WIDE_LANES)
+                if (g_wide) {
+                    PieceLevelsWide(from[side], to[side], n0, (float)c->aX[side]);
+                    continue;
+                }
+#endif
+                PieceLevels(from[side], to[side], n0, (float)c->aX[side]);
             }
         }
         if (!g_ownParts.empty()) {

@@ -223,6 +223,9 @@ extern CloudStrip g_strip;
 // One row's alpha levels (0..255), texels and texel places by column, with
 // room for a load past the last column.
 extern int16_t g_levelRow[kMaxWidth + 32];
+// The strip's z by column of a row (see InverseDepths), with room for a
+// load past the last column.
+extern float g_invRow[kMaxWidth + 32];
 extern uint8_t g_texelRow[kMaxWidth + 32];
 extern uint32_t g_placeRow[kMaxWidth + 32];
 // Each pixel's texel of columns from..to of the row from its place in
@@ -267,6 +270,7 @@ struct PuffShape {
 // Called only where g_wide is set: the processor has AVX2.
 int64_t GouraudLanes16(uint8_t* dst, int64_t n, uint32_t* c0, uint32_t dc0, uint32_t* c1, uint32_t dc1, uint32_t* c2, uint32_t dc2);
 void FillLanes16(uint8_t* dst, int64_t n, uint16_t pixel);
+void PieceLevelsWide(int64_t from, int64_t to, float n0, float dn);
 int64_t FlatBlendLanes16(uint8_t* dst, int64_t n, uint32_t c[3], const uint32_t dc[3], uint32_t* alphas, uint32_t fixedAlpha);
 template <bool ThirdRight>
 void BoundsWide(const Walk* const w[3], int32_t rows, int32_t x0, int32_t x1);
