@@ -186,18 +186,28 @@ void Server_PlayersStep(void) {
         s->framesSince++;
         ObjectRecord* a = s->aircraft;
         if (a) {
+            // The aircraft glides to the state its client reported last and
+            // waits there for the next report. Carried on past it, a client
+            // that reports less often than every other interval (a slow
+            // machine) would have each glide overshoot further than the
+            // last: its aircraft, parked or flying, flung across the world.
             // The record keeps its motion as a direction scaled by the speed;
             // the step is its motion, the launch velocity of what it drops.
-            a->motion = FixVec3{(int32_t)(((int64_t)a->velocity.x * a->speed) >> 16),
-                                (int32_t)(((int64_t)a->velocity.y * a->speed) >> 16),
-                                (int32_t)(((int64_t)a->velocity.z * a->speed) >> 16)};
-            a->position.x += (uint32_t)a->motion.x;
-            a->position.y += (uint32_t)a->motion.y;
-            a->position.z += (uint32_t)a->motion.z;
-            // Angles stay 25-bit fractions of a turn.
-            a->angles.heading = (int32_t)(((uint32_t)a->angles.heading + (uint32_t)a->rates.heading) & 0x1FFFFFF);
-            a->angles.pitch = (int32_t)(((uint32_t)a->angles.pitch + (uint32_t)a->rates.pitch) & 0x1FFFFFF);
-            a->angles.roll = (int32_t)(((uint32_t)a->angles.roll + (uint32_t)a->rates.roll) & 0x1FFFFFF);
+            // Waiting, it makes none.
+            a->motion = FixVec3{0, 0, 0};
+            if (s->glideFrames > 0) {
+                s->glideFrames--;
+                a->motion = FixVec3{(int32_t)(((int64_t)a->velocity.x * a->speed) >> 16),
+                                    (int32_t)(((int64_t)a->velocity.y * a->speed) >> 16),
+                                    (int32_t)(((int64_t)a->velocity.z * a->speed) >> 16)};
+                a->position.x += (uint32_t)a->motion.x;
+                a->position.y += (uint32_t)a->motion.y;
+                a->position.z += (uint32_t)a->motion.z;
+                // Angles stay 25-bit fractions of a turn.
+                a->angles.heading = (int32_t)(((uint32_t)a->angles.heading + (uint32_t)a->rates.heading) & 0x1FFFFFF);
+                a->angles.pitch = (int32_t)(((uint32_t)a->angles.pitch + (uint32_t)a->rates.pitch) & 0x1FFFFFF);
+                a->angles.roll = (int32_t)(((uint32_t)a->angles.roll + (uint32_t)a->rates.roll) & 0x1FFFFFF);
+            }
             // The aircraft's own respawn countdown (its frame counter: the
             // server's record runs no routine of its own).
             if (s->countdown) s->countdown--;
@@ -476,10 +486,12 @@ void Server_OnPlayerData(const uint8_t* record, size_t size, int32_t slot) {
     int32_t k;
     if (n > 7 && n < 25) {
         k = 65536 / n;
+        s->glideFrames = n;
     } else {
         k = 65536 / interval;
         s->framesSince = 0;
         s->expectedFrames = interval;
+        s->glideFrames = interval;
     }
     s->viewReference = FixVec3{(int32_t)m.eye[0] * 65536, (int32_t)m.eye[1] * 65536, (int32_t)m.eye[2] * 65536};
     ObjectRecord* a = s->aircraft;

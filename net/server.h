@@ -46,6 +46,7 @@ struct PlayerSlot {
     int32_t score;
     ObjectRecord* lastTarget;     // last reported target
     int32_t expectedFrames;       // expected-update frame count
+    int32_t glideFrames;          // frames left of the glide to the last reported state
     FixVec3 viewReference;
     uint32_t dataReceived;        // player data accepted this frame
     uint32_t staticPending;

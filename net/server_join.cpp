@@ -346,6 +346,7 @@ void Server_PlayerRestart(int32_t slot) {
     if (!s || !s->inUse) return;
     s->framesSince = 0;
     s->expectedFrames = net_Flight.server.Server.updateInterval;
+    s->glideFrames = 0;
     s->restartRequest = 0;
     s->active = 1;
     if (RulesRecord* rules = rules_Current(); rules && rules->playerJoined) rules->playerJoined(slot);

@@ -29,6 +29,7 @@ void FlightWordsClear(PlayerSlot* s) {
     s->score = 0;
     s->lastTarget = nullptr;
     s->expectedFrames = 0;
+    s->glideFrames = 0;
     s->viewReference = FixVec3{};
     s->dataReceived = 0;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -296,6 +297,49 @@ TEST_F(ServerTest, PlayerDataGlidesOverTheExpectedFrames) {
         int32_t eh = (int32_t)(((uint32_t)aircraft.angles.heading - 0x10000u) << 7) >> 7;
         // The rate is rounded down: within a thousandth of the turn made.
         EXPECT_LE(std::abs(eh), 0x11000 / 1024) << c.n << " heading " << aircraft.angles.heading;
+        TearDown();
+    }
+}
+
+// A client that reports less often than the update interval (a slow
+// machine): frame by frame as the server runs them, the player step and
+// then the packets read. The aircraft glides to each reported state and
+// waits there; it never runs on past it. Parked, it stays on its spot;
+// flying, it stays within the last report's travel of its client's
+// aircraft. (Carried on past each report, the error grew with every report
+// once reports came more than twice the interval apart.)
+TEST_F(ServerTest, ALateReportingClientsAircraftStaysWithItsReports) {
+    struct Case {
+        const char* what;
+        int32_t every;  // frames between reports
+        int32_t step;   // x travel between reports
+    } cases[] = {
+        {"parked, on time", 16, 0},   {"parked, late", 40, 0},   {"parked, very late", 93, 0},
+        {"flying, on time", 16, 0x400000}, {"flying, late", 55, 0x400000},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        uint8_t bridged[BRIDGE_BUFFER_SIZE] = {};
+        net_Flight.bridge.net_Bridge.server.buffer = bridged;
+        const FixVec3 spot{0x64200000, 0x140000, (int32_t)0x96F80000u};
+        // Where the server put it: a little off the spot its client reports.
+        aircraft.position = FixWorldPos{(uint32_t)spot.x + 0x12345, (uint32_t)spot.y - 0x8000, (uint32_t)spot.z};
+        int32_t worst = 0;
+        for (uint32_t report = 1; report <= 20; report++) {
+            for (int32_t f = 0; f < c.every; f++) Server_PlayersStep();
+            const FixVec3 at{spot.x + (int32_t)report * c.step, spot.y, spot.z};
+            // Off the report by more than the travel since the last one.
+            const int32_t offX = std::abs((int32_t)(aircraft.position.x - (uint32_t)at.x)) - c.step;
+            const int32_t offY = std::abs((int32_t)(aircraft.position.y - (uint32_t)at.y));
+            if (report > 2) worst = std::max({worst, offX, offY});
+            Packet p;
+            p.PlayerData(report, 0, 0, at);
+            const size_t n = p.End();
+            ASSERT_EQ(bridge_Write(0, p.bytes, n), 0);
+            Server_ReceiveAll();
+        }
+        EXPECT_LE(worst, 0x10000) << c.what;
+        memset(&net_Flight.bridge.net_Bridge, 0, sizeof net_Flight.bridge.net_Bridge);
         TearDown();
     }
 }
