@@ -186,20 +186,18 @@ void Server_PlayersStep(void) {
         s->framesSince++;
         ObjectRecord* a = s->aircraft;
         if (a) {
-            // The aircraft glides to the state its client reported last and
-            // waits there for the next report. Carried on past it, a client
-            // that reports less often than every other interval (a slow
-            // machine) would have each glide overshoot further than the
-            // last: its aircraft, parked or flying, flung across the world.
             // The record keeps its motion as a direction scaled by the speed;
             // the step is its motion, the launch velocity of what it drops.
-            // Waiting, it makes none.
-            a->motion = FixVec3{0, 0, 0};
+            a->motion = FixVec3{(int32_t)(((int64_t)a->velocity.x * a->speed) >> 16),
+                                (int32_t)(((int64_t)a->velocity.y * a->speed) >> 16),
+                                (int32_t)(((int64_t)a->velocity.z * a->speed) >> 16)};
+            // It glides to the state its client reported last and waits there
+            // for the next report. Carried on past it, a client that reports
+            // less often than every other interval (a slow machine) would
+            // have each glide overshoot further than the last: its aircraft,
+            // parked or flying, flung across the world.
             if (s->glideFrames > 0) {
                 s->glideFrames--;
-                a->motion = FixVec3{(int32_t)(((int64_t)a->velocity.x * a->speed) >> 16),
-                                    (int32_t)(((int64_t)a->velocity.y * a->speed) >> 16),
-                                    (int32_t)(((int64_t)a->velocity.z * a->speed) >> 16)};
                 a->position.x += (uint32_t)a->motion.x;
                 a->position.y += (uint32_t)a->motion.y;
                 a->position.z += (uint32_t)a->motion.z;

@@ -332,6 +332,8 @@ TEST_F(ServerTest, ALateReportingClientsAircraftStaysWithItsReports) {
             const int32_t offX = std::abs((int32_t)(aircraft.position.x - (uint32_t)at.x)) - c.step;
             const int32_t offY = std::abs((int32_t)(aircraft.position.y - (uint32_t)at.y));
             if (report > 2) worst = std::max({worst, offX, offY});
+            // Waiting, it keeps its step: what it drops leaves at its pace.
+            if (report > 1 && c.step) EXPECT_GT(aircraft.motion.x, 0) << c.what << " " << report;
             Packet p;
             p.PlayerData(report, 0, 0, at);
             const size_t n = p.End();
