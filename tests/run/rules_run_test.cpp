@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -125,23 +126,43 @@ TEST(KrxRulesRun, TheVictimsOwnReadoutShowsHisHitPointsFall) {
     for (size_t at = hostLog.find(" player hit "); at != std::string::npos; at = hostLog.find(" player hit ", at + 1))
         counts.insert(atol(hostLog.c_str() + hostLog.find(" hp=", at) + 4));
     ASSERT_FALSE(counts.empty()) << hostLog.substr(0, 4000);
-    // His own client took it: the hit points fell from whole to the server's count.
-    const size_t told = joinLog.find(" client been hit ");
+    // The readouts' hit-point line (the fifth, at y 74) in red ink: the page
+    // is up.
+    auto red = [](RunRgb c) { return c.r > 200 && c.g < 80 && c.b < 80; };
+    auto pageUp = [&red](const _EIMAGE2* img) { return img && run_Count(img, 10, 74, 200, 90, red) > 20; };
+    auto tickOf = [&joinLog](size_t at) { return atol(joinLog.c_str() + joinLog.rfind('\n', at) + 1); };
+    // The hit taken is the first he is told of with the page up: on a slow
+    // machine an earlier salvo may find him before he has typed it.
+    size_t told = std::string::npos;
+    _EIMAGE2* before = nullptr;
+    for (size_t at = joinLog.find(" client been hit "); at != std::string::npos && !before;
+         at = joinLog.find(" client been hit ", at + 1)) {
+        _EIMAGE2* img = run_LoadFrameBefore(dump, tickOf(at) - 1);
+        if (pageUp(img)) {
+            told = at;
+            before = img;
+        } else if (img) {
+            img_Free(img);
+        }
+    }
     ASSERT_NE(told, std::string::npos) << joinLog.substr(0, 4000);
+    // His own client took it: the hit points fell from whole to the server's count.
     const long left = atol(joinLog.c_str() + joinLog.find(" hp=", told) + 4);
     EXPECT_LT(left, 1024) << joinLog.substr(told, 200);
     EXPECT_TRUE(counts.count(left)) << joinLog.substr(told, 200) << hostLog.substr(hostLog.find(" player hit "), 600);
-    // The readouts' hit-point line (the fifth, at y 74) reads otherwise just
-    // after the hit (the second missile may follow within a few ticks) than
-    // before it; the page is up in both.
-    const long hit = atol(joinLog.c_str() + joinLog.rfind('\n', told) + 1);
-    _EIMAGE2* before = run_LoadFrameBefore(dump, hit - 1);
-    _EIMAGE2* after = run_LoadFrameBefore(dump, hit + 2);
-    ASSERT_NE(before, nullptr);
+    // The line reads otherwise just after the hit than before it, the page
+    // still up. The second missile may follow within a few ticks, fewer of
+    // his the slower his machine runs: its kill brings him back whole, so
+    // the frame taken is one before he is next told of a hit or comes back.
+    const long hit = tickOf(told);
+    long shown = hit + 2;
+    for (const char* next : {" client been hit ", " player respawn "}) {
+        const long at = run_LogTick(joinLog.substr(told + 1), next);
+        if (at > 0) shown = std::min(shown, at - 1);
+    }
+    _EIMAGE2* after = run_LoadFrameBefore(dump, shown);
     ASSERT_NE(after, nullptr);
-    auto red = [](RunRgb c) { return c.r > 200 && c.g < 80 && c.b < 80; };
-    EXPECT_GT(run_Count(before, 10, 74, 200, 90, red), 20);
-    EXPECT_GT(run_Count(after, 10, 74, 200, 90, red), 20);
+    EXPECT_TRUE(pageUp(after));
     const int32_t line[4] = {10, 74, 190, 16};
     EXPECT_GT(run_Differ(before, after, line), 10);
     img_Free(before);
