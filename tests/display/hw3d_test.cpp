@@ -974,6 +974,67 @@ TEST_F(Hw3dTest, ParticleLanesGiveThePixelLoopsWeightsAtTheRingsEdges) {
     EXPECT_GT(changed, 640 * 480 / 2);  // the puffs cover most of the frame
 }
 
+// Puffs over each other blend each pixel in the list's order, with the
+// lanes as with the pixel loop: a big faint puff under a small bright one
+// and the other way round, puffs of a pixel or two that cover part of a
+// sixteen-pixel block (off the clip's edges too), a row under a hundred
+// puffs, and puffs listed after one whose row they start to the left of.
+// Drawn in the list's order and again reversed, which must change the
+// picture (the case is one the order decides).
+TEST_F(Hw3dTest, ParticleLanesBlendOverlappingPuffsInTheListsOrder) {
+    struct Case {
+        int32_t x, y, radius, alpha;
+        uint32_t colour;
+    };
+    std::vector<Case> cases = {
+        // sizes in both orders, on one centre and off it
+        {100, 100, 80, 40, 0xFF0000}, {100, 100, 12, 220, 0x00FF00}, {300, 100, 10, 230, 0x0000FF}, {303, 97, 90, 35, 0xFFFF00},
+        // part of a block: a pixel or two, on and off the blocks' edges
+        {7, 200, 1, 255, 0xFFFFFF}, {16, 200, 2, 255, 0x000000}, {31, 200, 1, 200, 0xFF00FF}, {47, 201, 3, 180, 0x00FFFF},
+        {639, 200, 2, 255, 0xFFFFFF}, {0, 200, 2, 255, 0x000000}, {120, 57, 2, 255, 0xFFFFFF}, {418, 300, 3, 255, 0x000000},
+        // a later puff starting left of an earlier one on its rows
+        {500, 400, 30, 120, 0x20F040}, {470, 405, 45, 90, 0xF02040}, {440, 395, 20, 200, 0x4020F0},
+    };
+    for (int32_t i = 0; i < 100; i++)  // a hundred on one row
+        cases.push_back({(i * 53) % 640, 300 + i % 5, 4 + (i * 7) % 30, 30 + (i * 37) % 200, (uint32_t)i * 0x3A5F17u & 0xFFFFFF});
+    bool reversed = false;
+    auto scene = [&](const _HW3D_DESCRIPTOR& d) {
+        _HW3D_VERTEX v[4] = {Vertex(-8, -8, 0xFF804020u), Vertex(660, -8, 0xFF208040u), Vertex(660, 500, 0xFF402080u),
+                             Vertex(-8, 500, 0xFFC0C0C0u)};
+        for (auto& corner : v) corner.z = 0x20000;
+        d.triangle(&v[0], &v[1], &v[2], 0xFFFFFF, 0, 0);
+        d.triangle(&v[0], &v[2], &v[3], 0xFFFFFF, 0, 0);
+        std::vector<_HW3D_PARTICLE> puffs;
+        for (const Case& c : cases) {
+            _HW3D_PARTICLE p{};
+            p.active = 1, p.alpha = (uint8_t)c.alpha, p.radius = c.radius, p.colour = c.colour;
+            p.screenX = c.x * 128 + 64, p.screenY = c.y * 128 + 64;
+            puffs.push_back(p);
+        }
+        if (reversed) std::reverse(puffs.begin(), puffs.end());
+        d.recordList(puffs.data(), (int32_t)puffs.size(), (int32_t)sizeof puffs[0]);
+        // Again within a window whose left edge lies off the blocks' edges.
+        d.viewWindow(13, 50, 421, 330);
+        d.recordList(puffs.data(), (int32_t)puffs.size(), (int32_t)sizeof puffs[0]);
+        d.viewWindow(0, 0, 640, 480);
+    };
+    auto differing = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        int32_t n = 0;
+        for (size_t i = 0; i < a.size(); i += 2) n += Pixel16(a, i) != Pixel16(b, i);
+        return n;
+    };
+    const std::vector<uint8_t> pixels = SoftCardFrame("0", scene), lanes = SoftCardFrame(nullptr, scene);
+    reversed = true;
+    const std::vector<uint8_t> otherPixels = SoftCardFrame("0", scene), otherLanes = SoftCardFrame(nullptr, scene);
+    ASSERT_EQ(pixels.size(), 640u * 480u * 2u);
+    ASSERT_EQ(lanes.size(), pixels.size());
+    ASSERT_EQ(otherPixels.size(), pixels.size());
+    ASSERT_EQ(otherLanes.size(), pixels.size());
+    EXPECT_EQ(differing(lanes, pixels), 0);
+    EXPECT_EQ(differing(otherLanes, otherPixels), 0);
+    EXPECT_GT(differing(pixels, otherPixels), 1000);  // the order shows
+}
+
 // A textured triangle under one colour at every corner reads each texel's
 // pixel from a table made from that colour and the palette's colours; a
 // table kept from an earlier triangle is not used once the palette's
