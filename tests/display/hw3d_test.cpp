@@ -781,6 +781,23 @@ uint16_t Pixel16(const std::vector<uint8_t>& frame, size_t at) {
     return v;
 }
 
+// The whole frame under two triangles shaded between the corners' colours
+// (top left, top right, bottom right, bottom left).
+void ShadedBackdrop(const _HW3D_DESCRIPTOR& d, const uint32_t (&colours)[4]) {
+    _HW3D_VERTEX v[4] = {Vertex(-8, -8, colours[0]), Vertex(660, -8, colours[1]), Vertex(660, 500, colours[2]), Vertex(-8, 500, colours[3])};
+    for (auto& corner : v) corner.z = 0x20000;
+    d.triangle(&v[0], &v[1], &v[2], 0xFFFFFF, 0, 0);
+    d.triangle(&v[0], &v[2], &v[3], 0xFFFFFF, 0, 0);
+}
+
+// An active puff centred on pixel x, y.
+_HW3D_PARTICLE PuffAt(int32_t x, int32_t y, int32_t radius, int32_t alpha, uint32_t colour) {
+    _HW3D_PARTICLE p{};
+    p.active = 1, p.alpha = (uint8_t)alpha, p.radius = radius, p.colour = colour;
+    p.screenX = x * 128 + 64, p.screenY = y * 128 + 64;
+    return p;
+}
+
 // The software card's lane loops (clouds, textured opaque runs, texel
 // tables, Gouraud runs, blended one-colour runs, 16 bits), eight pixels at
 // a time and sixteen where the processor has AVX2, give the same pixels as
@@ -940,21 +957,11 @@ TEST_F(Hw3dTest, ParticleLanesGiveThePixelLoopsWeightsAtTheRingsEdges) {
     const uint32_t colours[] = {0xFFFFFF, 0x000000, 0x10E080, 0xF02008};
     bool puffed = true;
     auto scene = [&](const _HW3D_DESCRIPTOR& d) {
-        // Shades of every channel under the puffs.
-        _HW3D_VERTEX v[4] = {Vertex(-8, -8, 0xFFFF0000u), Vertex(660, -8, 0xFF00FF00u), Vertex(660, 500, 0xFF0000FFu),
-                             Vertex(-8, 500, 0xFFFFFFFFu)};
-        for (auto& corner : v) corner.z = 0x20000;
-        d.triangle(&v[0], &v[1], &v[2], 0xFFFFFF, 0, 0);
-        d.triangle(&v[0], &v[2], &v[3], 0xFFFFFF, 0, 0);
+        ShadedBackdrop(d, {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu});  // shades of every channel
         if (!puffed) return;
         std::vector<_HW3D_PARTICLE> puffs;
-        for (size_t i = 0; i < std::size(cases); i++) {
-            _HW3D_PARTICLE p{};
-            p.active = 1, p.alpha = (uint8_t)cases[i].alpha, p.radius = cases[i].radius;
-            p.colour = colours[i % std::size(colours)];
-            p.screenX = cases[i].x * 128 + 64, p.screenY = cases[i].y * 128 + 64;
-            puffs.push_back(p);
-        }
+        for (size_t i = 0; i < std::size(cases); i++)
+            puffs.push_back(PuffAt(cases[i].x, cases[i].y, cases[i].radius, cases[i].alpha, colours[i % std::size(colours)]));
         d.recordList(puffs.data(), (int32_t)puffs.size(), (int32_t)sizeof puffs[0]);
     };
     const std::vector<uint8_t> pixels = SoftCardFrame("0", scene), lanes = SoftCardFrame(nullptr, scene);
@@ -999,18 +1006,9 @@ TEST_F(Hw3dTest, ParticleLanesBlendOverlappingPuffsInTheListsOrder) {
         cases.push_back({(i * 53) % 640, 300 + i % 5, 4 + (i * 7) % 30, 30 + (i * 37) % 200, (uint32_t)i * 0x3A5F17u & 0xFFFFFF});
     bool reversed = false;
     auto scene = [&](const _HW3D_DESCRIPTOR& d) {
-        _HW3D_VERTEX v[4] = {Vertex(-8, -8, 0xFF804020u), Vertex(660, -8, 0xFF208040u), Vertex(660, 500, 0xFF402080u),
-                             Vertex(-8, 500, 0xFFC0C0C0u)};
-        for (auto& corner : v) corner.z = 0x20000;
-        d.triangle(&v[0], &v[1], &v[2], 0xFFFFFF, 0, 0);
-        d.triangle(&v[0], &v[2], &v[3], 0xFFFFFF, 0, 0);
+        ShadedBackdrop(d, {0xFF804020u, 0xFF208040u, 0xFF402080u, 0xFFC0C0C0u});
         std::vector<_HW3D_PARTICLE> puffs;
-        for (const Case& c : cases) {
-            _HW3D_PARTICLE p{};
-            p.active = 1, p.alpha = (uint8_t)c.alpha, p.radius = c.radius, p.colour = c.colour;
-            p.screenX = c.x * 128 + 64, p.screenY = c.y * 128 + 64;
-            puffs.push_back(p);
-        }
+        for (const Case& c : cases) puffs.push_back(PuffAt(c.x, c.y, c.radius, c.alpha, c.colour));
         if (reversed) std::reverse(puffs.begin(), puffs.end());
         d.recordList(puffs.data(), (int32_t)puffs.size(), (int32_t)sizeof puffs[0]);
         // Again within a window whose left edge lies off the blocks' edges.
