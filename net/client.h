@@ -196,6 +196,7 @@ struct ClientRecord {
     int32_t newObjects;               // made by the last update
     int32_t keptObjects;              // updated by the last update
     int32_t reach;                    // 65536 / frames to the next update
+    int32_t glide;                    // those frames: how long the reach carries a copy
     int32_t frameDistance;            // d of the last update, for the readout
     uint8_t objectsSynced;            // an update came since the start or reset
     int32_t threatDistance;           // least distance of the objects targeting the player, -1 none

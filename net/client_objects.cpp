@@ -57,6 +57,14 @@ void TowardReported(ObjectRecord* o) {
     o->velocity.z = Scaled((int32_t)(o->reported.z - o->position.z), net_Flight.client.Client.reach);
 }
 
+// One frame along its heading at its own speed.
+void AlongHeading(ObjectRecord* o) {
+    const FixVec3 f = obj_ForwardOf(&o->angles);
+    o->position.x += (uint32_t)Scaled(f.x, o->speed);
+    o->position.y += (uint32_t)Scaled(f.y, o->speed);
+    o->position.z += (uint32_t)Scaled(f.z, o->speed);
+}
+
 ObjectRecord* ListFind(ObjectRecord* list, uint32_t serial) {
     for (ObjectRecord* o = list; o; o = o->next)
         if (o->serial == serial) return o;
@@ -138,6 +146,7 @@ void Apply(const MsgObjectEntry& e, const FixVec3& base) {
             Scaled(AngleDiff((uint32_t)e.angles.roll, (uint32_t)o->angles.roll), net_Flight.client.Client.reach);
     }
     TowardReported(o);
+    o->glide = net_Flight.client.Client.glide;
     o->stateFlags = e.status;
     o->aiClass = e.category;
     o->hitPoints = e.alive;
@@ -193,9 +202,11 @@ void Client_ObjectData(const MsgRecord* record) {
     net_Flight.client.Client.frameDistance = d;
     if (d > 7 && d < 25) {
         net_Flight.client.Client.reach = Client_ReachTable[d];
+        net_Flight.client.Client.glide = d;
     } else {
         // Too early or too late: start the timing again rather than jump.
         net_Flight.client.Client.reach = 65536 / interval;
+        net_Flight.client.Client.glide = interval;
         net_Flight.client.Client.packetFrame = 0;
         net_Flight.client.Client.expectedFrames = interval;
     }
@@ -286,8 +297,20 @@ void Client_ObjectStep(ObjectRecord* o) {
         o->position.y = s->position.y + (uint32_t)Scaled(s->velocity.y, s->speed);
         o->position.z = s->position.z + (uint32_t)Scaled(s->velocity.z, s->speed);
         o->angles = s->angles;
+    } else if (o->glide <= 0 && o->linger == LINGER_PACKETS) {
+        o->serverLink = nullptr;
+        // The last packet named the copy, its glide to the reported state is
+        // over and no update has come (a slow server, a late packet): it
+        // flies on along its heading at its own speed, or stands where it
+        // was reported. Carried on at the glide's pace and turn, a copy
+        // updated less often than every other interval would swing past its
+        // reported state further with each update. A lingering copy, which
+        // the server lists now and then, keeps its last motion.
+        o->rates = FixAngles{};
+        AlongHeading(o);
     } else if (o->aiClass & CATEGORY_STEERED) {
         o->serverLink = nullptr;
+        if (o->glide > 0) o->glide--;
         int32_t dh = AngleDiff((uint32_t)obj_BearingHalfScale(&o->position, &o->reported), (uint32_t)o->angles.heading);
         int32_t dp = AngleDiff((uint32_t)obj_ElevationReverse(&o->position, &o->reported), (uint32_t)o->angles.pitch);
         dh = dh > STEER_LIMIT ? STEER_LIMIT : dh < -STEER_LIMIT ? -STEER_LIMIT : dh;
@@ -296,12 +319,10 @@ void Client_ObjectStep(ObjectRecord* o) {
         o->rates.pitch = dp;
         o->angles.heading = (int32_t)AngleAdd(o->angles.heading, dh);
         o->angles.pitch = (int32_t)AngleAdd(o->angles.pitch, dp);
-        const FixVec3 f = obj_ForwardOf(&o->angles);
-        o->position.x += (uint32_t)Scaled(f.x, o->speed);
-        o->position.y += (uint32_t)Scaled(f.y, o->speed);
-        o->position.z += (uint32_t)Scaled(f.z, o->speed);
+        AlongHeading(o);
     } else {
         o->serverLink = nullptr;
+        if (o->glide > 0) o->glide--;
         o->position.x += (uint32_t)o->velocity.x;
         o->position.y += (uint32_t)o->velocity.y;
         o->position.z += (uint32_t)o->velocity.z;

@@ -106,6 +106,7 @@ struct ObjectRecord {
     uint8_t display;             // client statics: the display flag after the model-state bytes
     int16_t linger;              // client copies: packets left without an update
     FixWorldPos reported;        // client copies: the last position the server gave
+    int32_t glide;               // client copies: frames left of the glide to the reported state
     uint32_t age;                // client copies: frames since made
     uint32_t spin;               // client copies: spin angle, 25 bits
     int32_t soundSource;         // client copies: engine sound source, 0 none

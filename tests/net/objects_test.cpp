@@ -3,6 +3,8 @@
 // (timing, dead reckoning, retirement, static records).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -409,6 +411,61 @@ TEST_F(CopiesEnv, NewCopyStartsBehindAndReachesEachReportedPointOnTime) {
         Update({e});
         EXPECT_EQ(net_Flight.client.Client.keptObjects, 1);
         EXPECT_EQ(Find(11), o);
+    }
+}
+
+// Updates that come later than the interval (a slow server, late packets),
+// frame by frame as the client runs them: the frame counter, the packet
+// read, then the think pass. A copy glides to each reported state and then
+// holds, or flies on along its heading at its reported speed; it never
+// swings past the reported point further with each update. One that rolls
+// to a stop ends on its spot; a flying one stays no farther behind its
+// reports than their travel and keeps moving forward every frame.
+TEST_F(CopiesEnv, LateUpdatesLeaveEachCopyWithItsReports) {
+    struct Case {
+        const char* what;
+        int32_t every;     // frames between updates
+        uint16_t speed;    // wire speed: 0x20 is 0x2000 a frame, one relative unit
+        uint8_t category;
+    } cases[] = {
+        {"stopped, on time", 16, 0, 1}, {"stopped, late", 40, 0, 1}, {"stopped, very late", 93, 0, 1},
+        {"flying, on time", 16, 0x20, 1}, {"flying, late", 40, 0x20, 1}, {"flying, very late", 93, 0x20, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        MsgObjectEntry e = Entry(21, 0x100);
+        e.angles.heading = 0x800000;  // toward +x
+        e.category = c.category;
+        // The first report finds it rolling: its copy starts behind the point.
+        e.speed = 0x20;
+        const uint32_t step = c.speed ? (uint32_t)c.every * 0x2000u : 0;
+        ObjectRecord* o = nullptr;
+        int32_t worst = 0;
+        int32_t backward = 0;
+        for (int32_t report = 1; report <= 20; report++) {
+            net_Flight.client.Client.packetFrame++;
+            Update({e}, 0);
+            if (!o) o = Find(21);
+            ASSERT_EQ(Find(21), o);
+            for (int32_t f = 0; f < c.every; f++) {
+                if (f) net_Flight.client.Client.packetFrame++;
+                const uint32_t x = o->position.x;
+                Client_ThinkPass();
+                if (c.speed && report > 2 && (int32_t)(o->position.x - x) <= 0) backward++;
+            }
+            e.speed = c.speed;
+            e.x = (int16_t)(e.x + (c.speed ? c.every : 0));
+            const uint32_t at = kX + ((uint32_t)(uint16_t)e.x << 13);
+            // Off the new report by more than the travel since the last one.
+            const int32_t offX = std::abs((int32_t)(o->position.x - at)) - (int32_t)step;
+            const int32_t offY = std::abs((int32_t)o->position.y);
+            const int32_t offZ = std::abs((int32_t)(o->position.z - kZ));
+            if (report > 2) worst = std::max({worst, offX, offY, offZ});
+        }
+        EXPECT_LE(worst, 0x10000);
+        EXPECT_EQ(backward, 0) << "frames a flying copy stood or went back";
     }
 }
 
