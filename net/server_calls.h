@@ -41,6 +41,9 @@ void Server_PlayersPrepare(void);
 void Server_PlayerStartupRepeat(int32_t slot);
 // The PAK the server's record of every player's aircraft wears.
 constexpr const char* SERVER_PLAYER_PAK = "paper.pak";
+// The slot's new aircraft record takes that PAK and the slot's model slot,
+// and stands on the ground where its client puts its own aircraft.
+void Server_AircraftModelSet(PlayerSlot* slot);
 void Server_PlayersReleaseObjects(void);
 // The slot's list of static objects, nearest first (remote players only).
 void Server_BuildStaticList(int32_t slot);

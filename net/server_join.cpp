@@ -282,13 +282,26 @@ void Server_PlayerJoined(void) {
     char model[MODEL_DYMOD_NAME_SIZE + 1];
     ModelName(&s->stored[0], model, sizeof model);
     s->dymodSlot = DynamicModelAcquire(model);
-    if (s->aircraft) {
-        s->aircraft->modelSlot = static_cast<uint16_t>(s->dymodSlot);
-        s->pakHandle = pak_Load(SERVER_PLAYER_PAK);
-        s->aircraft->model = s->pakHandle;
-    }
+    Server_AircraftModelSet(s);
     Server_PlaneCountsUpdate();
     plat_SimLog("slot", "join %d net=%d players=%d", slot, netId, net_Flight.server.Server.playerCount);
+}
+
+void Server_AircraftModelSet(PlayerSlot* s) {
+    ObjectRecord* a = s ? s->aircraft : nullptr;
+    if (!a) return;
+    // It was put on the ground by the base height of the player model, which
+    // a server without a client of its own has not: there it stood on the
+    // ground itself, below every sight line, until its client's first
+    // report. It stands where its client puts it, by its own type's model.
+    char own[sizeof BlockType(&s->block)->exteriorModel + 1] = {};
+    memcpy(own, BlockType(&s->block)->exteriorModel, sizeof own - 1);
+    int32_t base = 0;
+    if (pak_BaseHeightRead(own, &base) == 0)
+        a->position.y += static_cast<uint32_t>(base - (a->model ? a->model->baseHeight : 0));
+    a->modelSlot = static_cast<uint16_t>(s->dymodSlot);
+    s->pakHandle = pak_Load(SERVER_PLAYER_PAK);
+    a->model = s->pakHandle;
 }
 
 void Server_PlayerLeft(void) {

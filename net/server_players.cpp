@@ -56,13 +56,9 @@ void Server_PlayersPrepare(void) {
         if (s->remote) Server_BuildStaticList(i);
         s->startupSerial++;
         s->startupPending = 1;
-        if (s->aircraft) {
-            s->aircraft->modelSlot = static_cast<uint16_t>(s->dymodSlot);
-            // The new level loaded its PAKs anew: the old handle went with
-            // the old level.
-            s->pakHandle = pak_Load(SERVER_PLAYER_PAK);
-            s->aircraft->model = s->pakHandle;
-        }
+        // The new level loaded its PAKs anew: the old handle went with the
+        // old level.
+        Server_AircraftModelSet(s);
     }
 }
 

@@ -190,6 +190,10 @@ uint32_t W32(const std::vector<uint8_t>& d, uint32_t at) {
     return v;
 }
 
+// How far above the ground the model's origin stands: the header's second
+// size value, halved.
+int32_t BaseHeightOf(const std::vector<uint8_t>& header) { return (int32_t)W32(header, 52) >> 1; }
+
 // An array of count records of elemSize at offset lies inside the model data.
 bool ArrayInside(uint32_t offset, int32_t count, uint32_t elemSize, uint32_t dataEnd) {
     if (count < 0) return false;
@@ -471,7 +475,7 @@ _PAK_HEADER* Build(const std::vector<uint8_t>& d, const Plan& plan, void* memory
     h->palette = world_Process.pak.load.palette;
     h->modelCount = (int32_t)plan.models.size();
     h->radius = (int32_t)W32(d, 48) >> 1;
-    h->baseHeight = (int32_t)W32(d, 52) >> 1;
+    h->baseHeight = BaseHeightOf(d);
     h->headerLength = W32(d, 56);
     h->dataEnd = W32(d, 60);
     h->imageEnd = W32(d, 64);
@@ -765,6 +769,19 @@ _PAK_HEADER* pak_Load(const char* name) {
 
 _PAK_HEADER* pak_LoadIfPresent(const char* name) {
     return name && file_FileSizeEx(name) > 0 ? pak_Load(name) : nullptr;
+}
+
+int32_t pak_BaseHeightRead(const char* name, int32_t* baseHeight) {
+    if (!name || !baseHeight || strlen(name) > PAK_NAME_MAX) return -1;
+    const int32_t fileSize = file_FileSizeEx(name);
+    if (fileSize < (int32_t)PAK_HEADER_SIZE || file_OpenEx(name) < 0) return -1;
+    std::vector<uint8_t> header(PAK_HEADER_SIZE);
+    const bool read = ReadAt(0, header.data(), PAK_HEADER_SIZE);
+    file_Close();
+    const uint32_t version = read ? W32(header, 4) : 0;
+    if (version < PAK_VERSION_MIN || version > PAK_VERSION_MAX) return -1;
+    *baseHeight = BaseHeightOf(header);
+    return 0;
 }
 
 namespace {

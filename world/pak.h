@@ -231,6 +231,9 @@ _PAK_HEADER* pak_Load(const char* name);
 // pak_Load.
 _PAK_HEADER* pak_LoadIfPresent(const char* name);
 int32_t pak_Release(const char* name);
+// The base height of a model file read from its header alone, nothing
+// loaded: 0, or -1 when the file is missing or no model of a known version.
+int32_t pak_BaseHeightRead(const char* name, int32_t* baseHeight);
 void pak_UnloadAll(void);
 // paletteKey and palette are used together, or both null.
 _PAK_HEADER* pak_LoadPakEx(const char* name, const char* paletteKey, PALREF* palette);

@@ -39,6 +39,8 @@
 #include "render/sky.h"
 #include "world/level.h"
 #include "net/levelseq.h"
+#include "net/player.h"
+#include "sim/plane.h"
 #include "net/net_state.h"
 #include "world/levelseq.h"
 #include "world/model.h"
@@ -655,6 +657,38 @@ TEST_F(Level, ReloadMakesThePlayersAgain) {
     EXPECT_EQ(queue[SERVER_FAR_QUEUE_BYTES - 1], 0);
     EXPECT_EQ(slots[4].aircraft, nullptr);
     net_Flight.server.Server.player = nullptr;
+    FreeLevel();
+}
+
+// On a server without a client of its own a joiner's aircraft stands where
+// his client puts his own, on the ground by his aircraft's model, and not on
+// the ground itself, where every site's sight line to it is blocked until
+// his first report; so it does again on the next map.
+TEST_F(Level, AJoinersAircraftStandsWhereHisClientPutsIt) {
+    world_Process.level.level_GameMode = kDedicated;
+    ASSERT_EQ(Server_RecordCreate(), 0);
+    level_LoadServer();
+    PlayerAircraftBlock& block = net_Process.player.player_AircraftBlock;
+    memset(&block, 0, sizeof block);
+    strncpy(block.name, "KRX", sizeof block.name - 1);
+    strncpy(block.modelFile, "krx.pak", sizeof block.modelFile - 1);
+    player_DescriptorBuild(net_Process.player.player_DescriptorBuffer);
+    net_Process.server_join.Server_SessionNetId = 0;
+    Server_PlayerJoined();
+    PlayerSlot& s = net_Flight.server.Server.player[0];
+    // Where his client puts it: the model his client flies.
+    const _PAK_HEADER* own = pak_Load(sim_Process.plane.plane_TypeKrx.exteriorModel);
+    ASSERT_NE(own, nullptr);
+    ASSERT_GT(own->baseHeight, 0);
+    for (const char* when : {"joined", "next map"}) {
+        SCOPED_TRACE(when);
+        ASSERT_NE(s.aircraft, nullptr);
+        EXPECT_EQ(s.aircraft->position.y, (uint32_t)(terrain_HeightBilinear(&s.aircraft->position) + own->baseHeight));
+        EXPECT_EQ(s.aircraft->model, s.pakHandle);
+        EXPECT_EQ(s.aircraft->modelSlot, s.dymodSlot);
+        level_ServerReload();
+    }
+    net_Flight.server.Server = {};
     FreeLevel();
 }
 
