@@ -388,6 +388,30 @@ TEST_F(PakLoad, DamagedFilesAreRefused) {
     EXPECT_EQ(dataEnd, good.size());
 }
 
+// A model's base height read from its header alone, as the loaded model
+// has it; a missing, short or foreign file gives none and loads nothing.
+TEST_F(PakLoad, TheBaseHeightComesFromTheHeaderAlone) {
+    MkPak p = OneModel(Polygons(1));
+    p.baseHeight = 0x1234;
+    const std::vector<uint8_t> good = mkdata_PakBuild(p);
+    Write("tall.pak", good);
+    std::vector<uint8_t> shortFile(good.begin(), good.begin() + 40);
+    Write("short.pak", shortFile);
+    p.version = 0x10001;
+    Write("foreign.pak", mkdata_PakBuild(p));
+    int32_t base = -7;
+    ASSERT_EQ(pak_BaseHeightRead("tall.pak", &base), 0);
+    EXPECT_EQ(world_Flight.pak.pak_List.count, 0) << "nothing loaded";
+    _PAK_HEADER* loaded = LoadQuiet("tall.pak");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(base, loaded->baseHeight);
+    for (const char* bad : {"none.pak", "short.pak", "foreign.pak"}) {
+        base = -7;
+        EXPECT_EQ(pak_BaseHeightRead(bad, &base), -1) << bad;
+        EXPECT_EQ(base, -7) << bad;
+    }
+}
+
 TEST_F(PakLoad, InstanceCopiesWhatMovesAndSharesTheRest) {
     WriteDataSetModels();
     _PAK_HEADER* h = LoadQuiet("crate.pak");
