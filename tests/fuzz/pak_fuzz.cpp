@@ -1,4 +1,5 @@
-// Fuzz target: PAK model files with and without a display, with an optional
+// Fuzz target: PAK model files, their header read for the base height alone
+// and loaded with and without a display, with an optional
 // ".PIB" companion. Input: a 32-bit length n, then n bytes of the PAK file,
 // then the ".PIB" file (none when empty); when n is 0 or does not fit, the
 // whole input is the PAK file (whose first word is written 0).
@@ -117,6 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz_WriteFile("f.PIB", pib, pibSize);
     else
         unlink("f.PIB");
+    // A joiner's model read for its base height alone, as a server reads it.
+    int32_t base = 0;
+    if (pak_BaseHeightRead("f.pak", &base) == 0 && pakSize < 8) __builtin_trap();
 
     for (int32_t display = 0; display < 2; display++) {
         world_Process.level.level_GameMode.display = display;
