@@ -8,6 +8,7 @@
 
 #include "base/file.h"
 #include "base/mem.h"
+#include "debug/dbgtext.h"
 #include "display/otw.h"
 #include "display/pal.h"
 #include "display/pal_hicolor.h"
@@ -84,6 +85,9 @@ protected:
         frame_Flight.render_GEffectKind = frame_Flight.render_GEffectLevel = 0;
         sky_ClientLevel.sky_GlareLevel = 0;
         frame_hooks_Flight.tacmap_Shown = 0;
+        // No debug text line of an earlier case (a snapshot's "Saved" line)
+        // is still showing over the frame.
+        dbg_TextReset();
     }
     void TearDown() override {
         otw_CloseDisplay();
