@@ -16,6 +16,7 @@
 #include "display/vid.h"
 #include "fixtures/headless.h"
 #include "fixtures/workdir.h"
+#include "input/input_state.h"
 #include "platform/display.h"
 #include "render/render.h"
 #include "render/sky.h"
@@ -85,6 +86,7 @@ protected:
         frame_Flight.render_GEffectKind = frame_Flight.render_GEffectLevel = 0;
         sky_ClientLevel.sky_GlareLevel = 0;
         frame_hooks_Flight.tacmap_Shown = 0;
+        input_Process.actions.inmap_NavOverlay = 0;  // no enlarged MFDs over the frame
         // No debug text line of an earlier case (a snapshot's "Saved" line)
         // is still showing over the frame.
         dbg_TextReset();

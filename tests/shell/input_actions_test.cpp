@@ -200,6 +200,15 @@ TEST_F(ActionTest, ModifierActionsSetTheirFlags) {
 }
 
 TEST_F(ActionTest, TogglesAndRequests) {
+    // What the actions set is put back for the cases after this one (a
+    // navigation overlay left on draws the enlarged MFDs over every frame).
+    const ScopedValue keepOverlay(input_Process.actions.inmap_NavOverlay);
+    const ScopedValue keepShot(frame_Flight.render_OneShotAction);
+    const ScopedValue keepWindowed(frame_Flight.render_WindowedToggleRequest);
+    const ScopeExit keepTime([time = cvar_Get(CVAR_TIME_COMPRESSION), fast = cvar_Get(CVAR_FAST_MODE)] {
+        cvar_Set(CVAR_TIME_COMPRESSION, time);
+        cvar_Set(CVAR_FAST_MODE, fast);
+    });
     Run("SNAPSHOT");
     EXPECT_EQ(frame_Flight.render_OneShotAction, 3);
     Run("TOGGLE_WINDOWED");
