@@ -946,12 +946,15 @@ void gl_ProbeLook(char* out, size_t outSize) {
 
 namespace {
 
-// Whether the machine has a GPU's device node: in KRX_HW3D_DEVDIR where it
-// is set (the tests' folders), else in /dev.
-bool GpuNodeSeen() {
+// The folder of the device nodes: KRX_HW3D_DEVDIR where it is set (the
+// tests' folders), else /dev.
+const char* DevDir() {
     const char* dir = getenv("KRX_HW3D_DEVDIR");
-    return gl_GpuNodeSeen(dir && *dir ? dir : "/dev");
+    return dir && *dir ? dir : "/dev";
 }
+
+// Whether the machine has a GPU's device node.
+bool GpuNodeSeen() { return gl_GpuNodeSeen(DevDir()); }
 
 // Starts the child (nothing when it runs already, is not needed, or cannot
 // be made): the probe program, started without copying this process; where
@@ -1002,8 +1005,7 @@ void KeptLook(Gl& s) {
     std::string library;
     std::string own = ProbeProgram(&library);
     own = library + "\n" + own;
-    const char* dir = getenv("KRX_HW3D_DEVDIR");
-    s.keptBase = gl_KeptBase(dir && *dir ? dir : "/dev", own.c_str());
+    s.keptBase = gl_KeptBase(DevDir(), own.c_str());
     char answer[256];
     if (gl_KeptRead(kGlKeptFile, s.keptBase, answer, sizeof answer)) s.kept = answer;
 }
