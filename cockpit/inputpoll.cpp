@@ -188,6 +188,17 @@ void CameraAxes(void) {
     view_Process.view_LookPitch = (int32_t)((uint32_t)view_Process.view_LookPitch + dPitch);
 }
 
+// The look keys (the hat, or the keypad's four) snap the pilot's head to
+// the left, right or back from the cockpit, and forward again; a press
+// sets its bit on its first frame only, so a look stays until another.
+void LookSnaps(void) {
+    const uint32_t flags = input_Process.actions.inmap_InputCurrent.flags;
+    if (flags & INPUT_LOOK_FORWARD) view_ModeRequest(VIEW_MODE_COCKPIT);
+    else if (flags & INPUT_LOOK_LEFT) view_ModeRequest(VIEW_MODE_SNAP_LEFT);
+    else if (flags & INPUT_LOOK_RIGHT) view_ModeRequest(VIEW_MODE_SNAP_RIGHT);
+    else if (flags & INPUT_LOOK_BACKWARD) view_ModeRequest(VIEW_MODE_SNAP_BACK);
+}
+
 }  // namespace
 
 void cockpit_InputAction(const InputAction& a) {
@@ -236,6 +247,7 @@ void cockpit_InputPoll(void) {
     if (input_Process.actions.inmap_ScreenStateRequest) ScreenOpen(input_Process.actions.inmap_ScreenStateRequest);
     CameraAxes();
     if (net_Process.client.Client_PlayerObjectIndex == -1) inmap_PollClear();
+    else LookSnaps();
 
     // The debug command pressed: the cockpit's hot key, where allowed.
     if (cur.command == INPUT_CMD_DEBUG && (net_Process.client.Client_OptionWord & CLIENT_OPTION_HOT_KEY)) hud_frame_Flight.hud_HotKeyRequest = 1;

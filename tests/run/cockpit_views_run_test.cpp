@@ -1,7 +1,8 @@
 // The cockpit's views as a pilot uses them: the navigation overlay's
 // enlarged MFD on the card, the radar sweep picture of the situation page,
-// the wingman menu's orders, the recent messages page, the situation page's
-// bottom row in the defence view, the standby ball in the horizon view.
+// the wingman menu's orders, the recent messages page, the look keys, the
+// situation page's bottom row in the defence view, the standby ball in the
+// horizon view.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -116,6 +117,37 @@ TEST_P(KrxRecentMessagesRun, TheKeptLinesReadAgainstThePage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, KrxRecentMessagesRun, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Card" : "Software"; });
+
+// The keypad's look keys snap the pilot's head about in the cockpit, parked
+// on the runway: to the right (*) and back (+) the sky fills the top of the
+// view and the console is out of sight; forward (-) the console and its
+// MFDs' pages are back.
+class KrxLookKeysRun : public ::testing::TestWithParam<bool> {};
+
+TEST_P(KrxLookKeysRun, TheViewTurnsAwayFromTheConsoleAndBack) {
+    const bool card = GetParam();
+    std::vector<std::string> extra;
+    if (card) extra.push_back(kRunCard);
+    const std::string dump = run_DumpedFlight(card ? "looks_card" : "looks_soft", "60 key MULTIPLY\n200 key ADD\n340 key SUBTRACT\n",
+                                              420, 10, 0, nullptr, extra);
+    ASSERT_FALSE(dump.empty());
+    // The left MFD's screen in the view ahead.
+    constexpr int32_t x0 = 62, y0 = 366, x1 = 176, y1 = 452;
+    for (const long tick : {190L, 330L}) {
+        _EIMAGE2* look = run_LoadFrameBefore(dump, tick);
+        ASSERT_NE(look, nullptr);
+        EXPECT_GT(run_Count(look, 0, 20, 640, 120, run_Blue), 640 * 100 / 2) << tick;
+        EXPECT_EQ(run_Count(look, x0, y0, x1, y1, run_Green), 0) << tick;
+        img_Free(look);
+    }
+    _EIMAGE2* ahead = run_LoadFrameBefore(dump, 410);
+    ASSERT_NE(ahead, nullptr);
+    EXPECT_GT(run_Count(ahead, x0, y0, x1, y1, run_Green), 100);
+    img_Free(ahead);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, KrxLookKeysRun, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Card" : "Software"; });
 
 // The defence view (keypad 4) shows the left MFD enlarged, its situation
