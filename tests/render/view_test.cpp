@@ -704,7 +704,11 @@ TEST_F(CockpitEyeTest, CockpitToCockpitChangeMovesTheEyeSmoothly) {
     EXPECT_EQ(view_Process.view_Words.cockpitToCockpit, 0);  // from outside the cockpit family
     view_TrackUpdate(nullptr);
     MkPakXyz hud = mkdata_CockpitEye(7), defence = mkdata_CockpitEye(3);
-    EXPECT_EQ((int32_t)(view_State.position.y - plane.position.y), hud.y);
+    // The eye turned by the aircraft's level angles through the fixed-point
+    // sines, whose cosine of 0 lies a hair under one: within a few units
+    // (4096 a foot) of the node.
+    constexpr int32_t kTurned = 4;
+    EXPECT_NEAR((int32_t)(view_State.position.y - plane.position.y), hud.y, kTurned);
     EXPECT_EQ(frame_hooks_Flight.vcp_CockpitScale, 96);
 
     view_ModeSelectC(&view_Process.view_ModeTable[VIEW_MODE_DEFENSE]);
@@ -713,7 +717,7 @@ TEST_F(CockpitEyeTest, CockpitToCockpitChangeMovesTheEyeSmoothly) {
     view_TrackUpdate(nullptr);
     // The first frame still shows the old eye; then it moves without jumps.
     int32_t y = (int32_t)(view_State.position.y - plane.position.y);
-    EXPECT_EQ(y, hud.y);
+    EXPECT_NEAR(y, hud.y, kTurned);
     int frames = 0;
     while (view_Process.view_Words.cockpitToCockpit && frames < 1000) {
         view_CameraModeFrame(view_cam_ClientLevel.view_CameraSecond);

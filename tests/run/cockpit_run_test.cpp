@@ -270,9 +270,10 @@ TEST(KrxCockpitRun, NavigationPanelGlidesInFromTheStartViewAndTheStoresViewShows
     ASSERT_NE(panel, nullptr);
     // The heading dial's white ring and marks in the middle of the screen:
     // none from the head (the only white there the runway's centre line
-    // along the horizon), many a second after the key, more on the panel.
+    // along the horizon, some hundreds of pixels from the pilot's height),
+    // many a second after the key, more on the panel.
     const auto dial = [&](const _EIMAGE2* f) { return run_Count(f, 200, 120, 440, 360, white); };
-    EXPECT_LT(dial(start), 200);
+    EXPECT_LT(dial(start), 600);
     EXPECT_GT(dial(gliding), 2000);
     EXPECT_GT(dial(panel), 5000);
     // While gliding the world is still seen through the canopy above the

@@ -121,11 +121,12 @@ INSTANTIATE_TEST_SUITE_P(Paths, KrxRecentMessagesRun, ::testing::Values(false, t
 
 // The keypad's look keys snap the pilot's head about in the cockpit, parked
 // on the runway: to the right (*) and back (+) the sky fills the top of the
-// view and the console is out of sight; forward (-) the console and its
-// MFDs' pages are back.
+// view, the ground the bottom down to the last row (none of the sky's
+// colour under the runway near the aircraft), and the console is out of
+// sight; forward (-) the console and its MFDs' pages are back.
 class KrxLookKeysRun : public ::testing::TestWithParam<bool> {};
 
-TEST_P(KrxLookKeysRun, TheViewTurnsAwayFromTheConsoleAndBack) {
+TEST_P(KrxLookKeysRun, TheViewTurnsAwayFromTheConsoleOverTheGroundAndBack) {
     const bool card = GetParam();
     std::vector<std::string> extra;
     if (card) extra.push_back(kRunCard);
@@ -138,6 +139,8 @@ TEST_P(KrxLookKeysRun, TheViewTurnsAwayFromTheConsoleAndBack) {
         _EIMAGE2* look = run_LoadFrameBefore(dump, tick);
         ASSERT_NE(look, nullptr);
         EXPECT_GT(run_Count(look, 0, 20, 640, 120, run_Blue), 640 * 100 / 2) << tick;
+        // (The software view window leaves the frame's last two rows.)
+        EXPECT_GE(run_Count(look, 0, 400, 640, 478, run_Ground), 640 * 78 * 99 / 100) << tick;
         EXPECT_EQ(run_Count(look, x0, y0, x1, y1, run_Green), 0) << tick;
         img_Free(look);
     }

@@ -148,9 +148,9 @@ TEST(KrxConsoleRun, BlurAndTheDebugSwitchChangeTheWorldPicture) {
     for (const _EIMAGE2* f : frames) ASSERT_NE(f, nullptr);
     // The box's near edge: a white line across the runway, only once the
     // switch is on (below the runway's own white centre line, which lies
-    // along the horizon).
+    // along the horizon, and above the console).
     int32_t line = 0, none = 0;
-    for (int32_t y = 250; y < 300; y++) {
+    for (int32_t y = 255; y < 320; y++) {
         line = std::max(line, WhiteOnRow(frames[1], y));
         none = std::max(none, WhiteOnRow(frames[0], y));
     }

@@ -22,15 +22,16 @@ bool Dust(RunRgb c) { return c.r > 100 && c.r < 200 && c.r >= c.g && c.g > c.b +
 
 TEST(KrxEffectsRun, GunRoundsFlashAndRaiseDustOnTheRunwayAhead) {
     // The take-off roll on afterburner, the gun held for 30 ticks: the
-    // rounds strike the runway ahead, seen from the cockpit.
+    // rounds strike the runway just ahead of the nose, seen from the pilot's
+    // point of view (F2), which the cockpit's console does not hide.
     std::string log;
-    const std::string dump = run_DumpedFlight("fxgun", "100 key BACK\n300 keydown Z\n330 keyup Z\n", 400, 2, 0, &log,
-                                              {"KRX_FRAMEDUMP_FROM=296"});
+    const std::string dump = run_DumpedFlight("fxgun", "100 key BACK\n290 key F2\n300 keydown Z\n330 keyup Z\n", 400, 2, 0,
+                                              &log, {"KRX_FRAMEDUMP_FROM=296"});
     ASSERT_FALSE(dump.empty());
     ASSERT_EQ(run_LogTick(log, " weapon send bullet type=0\n"), 300) << log;
-    // The windscreen above the panel, round the boresight.
+    // The runway below the boresight, between the MFDs' pages.
     const auto count = [&](long frame, bool (*test)(RunRgb)) {
-        return run_CountInFrame(dump, frame, 160, 120, 480, 300, test);
+        return run_CountInFrame(dump, frame, 200, 260, 440, 470, test);
     };
     // (Some tens of pixels of the brown fields on the horizon, lightened by
     // the haze, pass for dust.)
@@ -90,13 +91,13 @@ TEST(KrxEffectsRun, EachEffectLooksAsStored) {
 
     // The gun fired on the take-off roll: a round's flash on the runway,
     // then the dust of the strikes.
-    const std::string gun = run_DumpedFlight("fxgunshot", "100 key BACK\n300 keydown Z\n330 keyup Z\n", 342, 2, 0, nullptr,
-                                             {"KRX_FRAMEDUMP_FROM=302"});
+    const std::string gun = run_DumpedFlight("fxgunshot", "100 key BACK\n290 key F2\n300 keydown Z\n330 keyup Z\n", 342, 2, 0,
+                                             nullptr, {"KRX_FRAMEDUMP_FROM=302"});
     ASSERT_FALSE(gun.empty());
-    EXPECT_GT(CountInCrop(gun, 302, 220, 190, 160, 120, Flash), 10);
-    run_StoredCrop(gun, 302, 220, 190, 160, 120, "fx", "impact_flash.bmp");
-    EXPECT_GT(CountInCrop(gun, 340, 200, 210, 160, 120, Dust), 1000);
-    run_StoredCrop(gun, 340, 200, 210, 160, 120, "fx", "impact_dust.bmp");
+    EXPECT_GT(CountInCrop(gun, 302, 214, 230, 160, 120, Flash), 10);
+    run_StoredCrop(gun, 302, 214, 230, 160, 120, "fx", "impact_flash.bmp");
+    EXPECT_GT(CountInCrop(gun, 340, 200, 310, 160, 120, Dust), 1000);
+    run_StoredCrop(gun, 340, 200, 310, 160, 120, "fx", "impact_dust.bmp");
 
     // A missile launched once airborne, seen by the missile camera: its
     // motor's smoke drawn back along its path.

@@ -59,7 +59,9 @@ std::string ThreeFlights() {
     for (int i = 0; i < kFlights; i++) {
         const int t = kFirstFly + i * kFlightGap;
         s += std::to_string(t) + " key RETURN\n";
-        // The gun held for a second, then the flight left.
+        // The gun held for a second from the pilot's point of view (F2),
+        // which the cockpit's console does not hide, then the flight left.
+        s += std::to_string(t + 50) + " key F2\n";
         s += std::to_string(t + 60) + " keydown Z\n" + std::to_string(t + 90) + " keyup Z\n";
         s += std::to_string(t + 300) + " key ESCAPE\n" + std::to_string(t + 310) + " keydown Y\n" +
              std::to_string(t + 310) + " char Y\n" + std::to_string(t + 311) + " keyup Y\n";
@@ -111,7 +113,7 @@ TEST(KrxFlightsRun, ThreeFlightsInOneProcessWithTheGunFiredInEach) {
         const bool flying = FlightFrame(img);
         if (flying && !inFlight) flights++;
         inFlight = flying;
-        if (flying && flights <= kFlights && run_Count(img, 200, 150, 440, 260, Impact) > 100) impacts[flights]++;
+        if (flying && flights <= kFlights && run_Count(img, 200, 260, 440, 470, Impact) > 100) impacts[flights]++;
         img_Free(img);
     }
     EXPECT_EQ(flights, kFlights);

@@ -124,7 +124,7 @@ TEST_P(KrxLegibleRun, FlightTextsStandOutFromWhatTheyAreDrawnOn) {
                                               climbOut + "1100 key A\n1250 key 0xBF\n", 1300, 10, 0,
                                               nullptr, extra);
     ASSERT_FALSE(dump.empty());
-    _EIMAGE2* flight = run_LoadFrameBefore(dump, 1200);
+    _EIMAGE2* flight = run_LoadFrameBefore(dump, 1220);
     ASSERT_NE(flight, nullptr);
     // "AUTOPILOT: WAYPOINT" in the 8x8 text at (16, 460).
     int32_t ink = 0;

@@ -385,19 +385,26 @@ TEST(KrxWorldRun, TheFarGroundShowsNoSkyThroughItLowAndFast) {
         // The far ground, the rows under the horizon.
         for (int32_t y = 236; y < 266; y++)
             for (int32_t x = 1; x < 639; x++) {
+                const auto hud = [](RunRgb k) { return k.g > k.r + 60 && k.g > k.b + 60; };
                 const RunRgb c = run_Rgb(img, x, y);
-                if (c.b < 200 || (c.g > c.r + 60 && c.g > c.b + 60)) continue;  // the HUD left out
-                bool alone = true;
+                if (c.b < 200 || hud(c)) continue;  // the HUD left out
+                // A pixel of the sky's last row hemmed in by the HUD's ink
+                // is no speck of the ground's either.
+                bool alone = true, inked = false;
                 for (int32_t dy = -1; dy <= 1 && alone; dy++)
-                    for (int32_t dx = -1; dx <= 1 && alone; dx++)
-                        if ((dx || dy) && run_Apart(c, run_Rgb(img, x + dx, y + dy)) <= 120) alone = false;
-                specks += alone;
+                    for (int32_t dx = -1; dx <= 1 && alone; dx++) {
+                        if (!dx && !dy) continue;
+                        const RunRgb n = run_Rgb(img, x + dx, y + dy);
+                        inked = inked || hud(n);
+                        if (run_Apart(c, n) <= 120) alone = false;
+                    }
+                specks += alone && !inked;
             }
         img_Free(img);
     }
     EXPECT_GE(frames, 10);
-    // (Nine in these frames before; one speck of another cause is left.)
-    EXPECT_LE(specks, 1);
+    // (Nine in these frames before.)
+    EXPECT_EQ(specks, 0);
 }
 
 }  // namespace

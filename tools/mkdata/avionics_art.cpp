@@ -188,7 +188,7 @@ MkRelocGroup PanelGroup(const PanelArt& p) {
 Vec Console(int32_t x, int32_t h, int32_t fwd) {
     constexpr float kMetre = 0.3048f / 4096.0f;
     const MkPakXyz eye = mkdata_CockpitEye(7);
-    return {(x - eye.x) * kMetre, (h - eye.y) * kMetre, (fwd - eye.z) * kMetre};
+    return {(x - eye.x) * kMetre, (h + MK_COCKPIT_LIFT - eye.y) * kMetre, (fwd - eye.z) * kMetre};
 }
 
 // An MFD panel over its console quad: the twenty bezel buttons of its

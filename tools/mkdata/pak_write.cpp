@@ -704,7 +704,7 @@ MkPak CockpitModel(bool night, const uint8_t* palette) {
         // them: the image's top row along the top edge.
         const MkPakXyz corners[4] = {{x0, h1, f}, {x1, h1, f}, {x1, h0, f}, {x0, h0, f}};
         for (int32_t k = 0; k < 4; k++) {
-            g.vertices.push_back(FileAxes(corners[k].x, corners[k].y, corners[k].z));
+            g.vertices.push_back(FileAxes(corners[k].x, corners[k].y + MK_COCKPIT_LIFT, corners[k].z));
             g.uv.push_back({((k == 1 || k == 2) ? u1 : u0) << 8, (k >= 2 ? v1 : v0) << 8, 0});
         }
         const int32_t n = (int32_t)g.normals.size();
@@ -741,7 +741,8 @@ MkPak CockpitModel(bool night, const uint8_t* palette) {
         const MkPakXyz e = mkdata_CockpitEye(panel);
         g.points.push_back({e.x * 2, -e.z * 2, e.y * 2});
     }
-    g.radius = 0x6000;
+    // The mesh's radius keeps the lifted console in view.
+    g.radius = 0x6000 + MK_COCKPIT_LIFT;
     p.geometries.push_back(g);
     MkPakModel m;
     m.size = 0x100000;
@@ -783,7 +784,8 @@ MkPakXyz mkdata_CockpitEye(int32_t panel) {
         {0, 0x1160, 0x1520},      {kMfdX, kMfdH, kMfdF},   {0, 0x0580, 0x1400},      {0, 0x1600, 0x400},
         {0, 0x1500, 0},           {0x1580, 0x0820, 0x1528},  {0x580, 0x0720, 0x1528},
     };
-    return panel >= 0 && panel <= 10 ? kEyes[panel] : MkPakXyz{};
+    if (panel < 0 || panel > 10) return MkPakXyz{};
+    return {kEyes[panel].x, kEyes[panel].y + MK_COCKPIT_LIFT, kEyes[panel].z};
 }
 
 std::vector<MkModelFile> mkdata_WorldModelFiles(const std::string& scratchDir) {

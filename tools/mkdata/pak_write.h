@@ -127,6 +127,12 @@ MkPakXyz mkdata_CockpitEye(int32_t panel);
 // MK_MFD_H_HIGH in height. They sit high and narrow enough that the head
 // eye's forward view at 640x480 shows them whole, bezels included.
 constexpr int32_t MK_MFD_X_IN = 0x700, MK_MFD_X_OUT = 0xF00, MK_MFD_H_LOW = 0x9C0, MK_MFD_H_HIGH = 0xFC0;
+// The console's heights are from its own floor, which the cockpit models
+// carry this far above the aircraft's origin: the pilot's eye then sits
+// about nine feet above the runway when parked, as a fighter's does, and
+// the ground nearer than the terrain's near plane lies below the bottom of
+// the screen when he looks to the side.
+constexpr int32_t MK_COCKPIT_LIFT = 0x7000;
 int mkdata_WriteModels(const std::string& dir);
 
 // The panel images of the virtual cockpits (cockpit_art.cpp): every panel of
