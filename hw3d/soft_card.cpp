@@ -23,6 +23,7 @@ SoftCard soft_Card;
 namespace soft_card_internal {
 bool g_lanes = true;
 bool g_wide = false;
+bool g_wide512 = false;
 uint64_t g_textureEpoch;
 
 void FreeFrame(void) {
@@ -106,6 +107,8 @@ void soft_InitOnce(void) {
     g_lanes = !(lanes && strcmp(lanes, "0") == 0);
 #if defined(KRX_WIDE_LANES)
     g_wide = g_lanes && !(lanes && strcmp(lanes, "8") == 0) && __builtin_cpu_supports("avx2");
+    g_wide512 = g_wide && !(lanes && strcmp(lanes, "16") == 0) && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                __builtin_cpu_supports("avx512vl");
 #endif
 }
 

@@ -536,7 +536,7 @@ template void TexRows16<kTable>(Setup& t);
 // The same with AVX2: first every segment's texel position and steps, four
 // segments at a time with StripTexels' arithmetic in the same order (so the
 // same values; see LowWords4), then each segment's places eight at a time.
-alignas(32) int32_t g_segRow[4][kMaxWidth / 16 + 8];  // by segment: u, v, du, dv
+alignas(64) int32_t g_segRow[4][kMaxWidth / 16 + 16];  // by segment: u, v, du, dv
 
 // Four segments' start (16.16, in the repeat range) and step of one value
 // of a row (r at pixel 0, stepping by d, scaled by `scale`), from their
@@ -633,7 +633,8 @@ void TableRows16(Setup& t) {
         const int64_t y = t.minY + i;
         const double py = (double)(y * 128 + 64);
         const __m128d uv = _mm_add_pd(_mm_add_pd(cUV, _mm_mul_pd(yUV, _mm_set1_pd(py))), hUV);
-        RowPlaces<false>(first, last, t.affine, cW + yW * py + xW * 0.5, xW, uv, xUV, sUV, t.sh.uMask, t.sh.vMask, t.sh.log2w);
+        if (g_wide512 && !t.affine) TablePlaces512(first, last, cW + yW * py + xW * 0.5, xW, uv, xUV, sUV, t.sh.uMask, t.sh.vMask, t.sh.log2w);
+        else RowPlaces<false>(first, last, t.affine, cW + yW * py + xW * 0.5, xW, uv, xUV, sUV, t.sh.uMask, t.sh.vMask, t.sh.log2w);
         uint8_t* const row = g.pixels + (size_t)y * pitch;
         uint16_t* const out = reinterpret_cast<uint16_t*>(row);
         int64_t x = first;

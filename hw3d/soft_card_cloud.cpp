@@ -1113,7 +1113,8 @@ void DrawCells(int32_t n) {
         if (rowOn) {
             const __m128d uvRow = _mm_add_pd(_mm_add_pd(cUV, _mm_mul_pd(yUV, _mm_set1_pd(py))), hUV);
 #if defined(KRX_WIDE_LANES)
-            if (g_wide) StripTexelsWide(lo, hi, w, xW, uvRow, xUV, sUV, texture);
+            if (g_wide512) StripTexels512(lo, hi, w, xW, uvRow, xUV, sUV, texture);
+            else if (g_wide) StripTexelsWide(lo, hi, w, xW, uvRow, xUV, sUV, texture);
             else
 #endif
                 StripTexels(lo, hi, w, xW, uvRow, xUV, sUV, texture);
@@ -1151,6 +1152,10 @@ void DrawCells(int32_t n) {
         }
         uint8_t* line = g.pixels + (size_t)y * pitch;
 #if defined(KRX_WIDE_LANES)
+        if (g_wide512) {
+            StripBlend512(line, lo, hi, texture);
+            continue;
+        }
         if (g_wide) {
             StripBlend<true>(line, lo, hi, texture);
             continue;

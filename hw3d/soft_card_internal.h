@@ -31,9 +31,13 @@ namespace soft_card_internal {
 // Where the processor has AVX2 the rows of cloud quads and of the terrain
 // take sixteen pixels at a time, with the same arithmetic and so the same
 // pixels as eight;
-// KRX_SOFTCARD_LANES=8 keeps them to eight.
+// KRX_SOFTCARD_LANES=8 keeps them to eight. Where it also has AVX-512 (BW
+// and VL) the deck's texel places and blend and the terrain's places take
+// twice as many again, with the same values; KRX_SOFTCARD_LANES=16 keeps
+// them to AVX2's.
 extern bool g_lanes;
 extern bool g_wide;
+extern bool g_wide512;
 
 inline SoftCard& g = soft_Card;
 
@@ -277,6 +281,16 @@ void BoundsWide(const Walk* const w[3], int32_t rows, int32_t x0, int32_t x1);
 void CloudQuadOnePlane16(const QuadSetup& q);
 template <TexKind Kind>
 void TexRows16(Setup& t);
+// Each perspective segment's starts and steps (u, v, du, dv) of a row.
+extern int32_t g_segRow[4][kMaxWidth / 16 + 16];
+// ---- The AVX-512 lanes (soft_card_avx512.cpp) -----------------------------
+// Called only where g_wide512 is set: the processor has AVX-512 BW and VL.
+// StripTexelsWide, StripBlend<true> and the places of TableRows16's rows
+// in perspective, with the same values.
+void StripTexels512(int64_t from, int64_t to, double w, double xW, __m128d uv, __m128d xUV, __m128d sUV, const CloudTexture& k);
+void StripBlend512(uint8_t* line, int64_t from, int64_t to, const CloudTexture& k);
+void TablePlaces512(int64_t from, int64_t to, double w, double xW, __m128d uv, __m128d xUV, __m128d sUV, uint32_t uMask, uint32_t vMask,
+                    int32_t log2w);
 void StripTexelsWide(int64_t from, int64_t to, double w, double xW, __m128d uv, __m128d xUV, __m128d sUV, const CloudTexture& k);
 void TableRows16(Setup& t);
 template <>

@@ -800,7 +800,8 @@ _HW3D_PARTICLE PuffAt(int32_t x, int32_t y, int32_t radius, int32_t alpha, uint3
 
 // The software card's lane loops (clouds, textured opaque runs, texel
 // tables, Gouraud runs, blended one-colour runs, 16 bits), eight pixels at
-// a time and sixteen where the processor has AVX2, give the same pixels as
+// a time, sixteen where the processor has AVX2 and the texel places sixteen
+// at a time where it has AVX-512, give the same pixels as
 // its pixel loops, which KRX_SOFTCARD_LANES=0 keeps to: a scatter of
 // textured, shaded, fogged, holed, cloud and untextured triangles, in
 // perspective and not, some running off the frame's edges and its last
@@ -862,10 +863,10 @@ TEST_F(Hw3dTest, LaneLoopsDrawThePixelLoopsPixels) {
             d.triangle(&band[0], &band[2], &band[3], 0xFFFFFF, HW3D_FLAG_ALPHA, 0);
         }
     };
-    // The lanes the processor has (sixteen where it has AVX2) and eight.
+    // The lanes the processor has, AVX2's and eight.
     const std::vector<uint8_t> pixels = SoftCardFrame("0", scene);
     ASSERT_EQ(pixels.size(), 640u * 480u * 2u);
-    for (const char* setting : {static_cast<const char*>(nullptr), "8"}) {
+    for (const char* setting : {static_cast<const char*>(nullptr), "16", "8"}) {
         SCOPED_TRACE(setting ? setting : "unset");
         const std::vector<uint8_t> lanes = SoftCardFrame(setting, scene);
         ASSERT_EQ(lanes.size(), pixels.size());
@@ -1261,8 +1262,9 @@ TEST_F(Hw3dTest, CloudQuadsDrawTheirTrianglesPixels) {
     auto covered = [&](const _HW3D_DESCRIPTOR& d) { deck(d, full, 1, false); };
     EXPECT_EQ(same(SoftCardFrame(nullptr, covered), SoftCardFrame("0", covered)), 0);
     // Sixteen lanes at a time (where the processor has AVX2) give the
-    // pixels of eight.
+    // pixels of eight, and AVX-512's (where it has that) those of AVX2.
     EXPECT_EQ(same(quads, SoftCardFrame("8", noisy)), 0);
+    EXPECT_EQ(same(quads, SoftCardFrame("16", noisy)), 0);
     // Cells off one plane: each triangle's part of a row as the triangle
     // draws it, to the pixel.
     auto bent = [&](const _HW3D_DESCRIPTOR& d) { deck(d, clouds, 0, true); };
@@ -1287,6 +1289,7 @@ TEST_F(Hw3dTest, CloudQuadsDrawTheirTrianglesPixels) {
         EXPECT_LT(moved, shown / 50);
         EXPECT_GT(shown, 640 * 480 / 3);
         EXPECT_EQ(same(falling, SoftCardFrame("8", smooth)), 0);
+        EXPECT_EQ(same(falling, SoftCardFrame("16", smooth)), 0);
     }
     // A clip that ends part way down (the frame's world above the cockpit)
     // leaves every row above it as the whole clip draws it, and nothing
