@@ -63,7 +63,7 @@ void RowSegments8(int64_t from, int64_t to, double w, double xW, __m128d uv, __m
 // next sixteen past `to` written too). Tiled: places in a strip's tiled
 // copy (see CloudTexture; low and inner are its).
 template <bool Tiled>
-void Places16(int64_t from, int64_t to, double w, double xW, __m128d uv, __m128d xUV, __m128d sUV, uint32_t uMask, uint32_t vMask,
+void RowPlaces512(int64_t from, int64_t to, double w, double xW, __m128d uv, __m128d xUV, __m128d sUV, uint32_t uMask, uint32_t vMask,
               int32_t log2w, uint32_t low, int32_t inner) {
     RowSegments8(from, to, w, xW, uv, xUV, sUV);
     const int64_t n = (to - from + 16) / 16;
@@ -91,13 +91,13 @@ void Places16(int64_t from, int64_t to, double w, double xW, __m128d uv, __m128d
 }  // namespace
 
 void StripTexels512(int64_t from, int64_t to, double w, double xW, __m128d uv, __m128d xUV, __m128d sUV, const CloudTexture& k) {
-    Places16<true>(from, to, w, xW, uv, xUV, sUV, k.uMask, k.vMask, k.log2w, k.low, k.inner);
+    RowPlaces512<true>(from, to, w, xW, uv, xUV, sUV, k.uMask, k.vMask, k.log2w, k.low, k.inner);
     FetchTexels(from, to, k.texels);
 }
 
 void TablePlaces512(int64_t from, int64_t to, double w, double xW, __m128d uv, __m128d xUV, __m128d sUV, uint32_t uMask, uint32_t vMask,
                     int32_t log2w) {
-    Places16<false>(from, to, w, xW, uv, xUV, sUV, uMask, vMask, log2w, 0, 0);
+    RowPlaces512<false>(from, to, w, xW, uv, xUV, sUV, uMask, vMask, log2w, 0, 0);
 }
 
 // StripBlend<true> thirty-two pixels at a time (see CloudBlend16): the
